@@ -1,0 +1,18 @@
+#pragma once
+// Free and total space of the file system holding a path. Returns -1 when the space
+// cannot be read (no such drive or folder). Bytes. UI thread.
+#include <QString>
+#include <QtGlobal>
+
+class DiskSpace {
+public:
+    virtual ~DiskSpace() = default;
+    virtual qint64 freeBytes(const QString &path) const = 0;
+    virtual qint64 totalBytes(const QString &path) const = 0;
+};
+
+class SystemDiskSpace final : public DiskSpace {
+public:
+    qint64 freeBytes(const QString &path) const override;
+    qint64 totalBytes(const QString &path) const override;
+};
