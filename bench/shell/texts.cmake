@@ -1,0 +1,2 @@
+sentrel_bench(bench_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextsBench.cpp
+  LIBS sentrel_shell benchmark::benchmark benchmark::benchmark_main)
