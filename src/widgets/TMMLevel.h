@@ -1,0 +1,36 @@
+#pragma once
+// Vertical level bar: the value 0..100 lights spots from the bottom, 1-pixel spots with
+// 1-pixel gaps (95 spots at the designed 33 x 191 with its 1-pixel lowered bevel), lime lit
+// spots, black unlit ones. It only paints; the value comes from the level model.
+#include <QColor>
+#include <QWidget>
+
+class TMMLevel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMMLevel(QWidget *parent = nullptr);
+
+    // 0..100; values outside are clamped.
+    void setValue(int value);
+    int value() const { return m_value; }
+
+    void setBarColor(const QColor &c);
+    QColor barColor() const { return m_bar; }
+    void setInactiveColor(const QColor &c);
+    QColor inactiveColor() const { return m_inactive; }
+
+    // Spots the bar has at its current height.
+    int spotCount() const;
+    // Spots lit for the current value.
+    int litSpots() const;
+
+    QSize sizeHint() const override { return {33, 191}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_value = 0;
+    QColor m_bar{0, 255, 0};
+    QColor m_inactive{0, 0, 0};
+};

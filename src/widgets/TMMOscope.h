@@ -1,0 +1,32 @@
+#pragma once
+// Oscilloscope in mirrored lines: each column draws a vertical line from the centre up and
+// down by the magnitude of its sample, lime on black, in a lowered bevel. It only paints; the
+// trace comes from TScopeTrace.
+#include <QColor>
+#include <QVector>
+#include <QWidget>
+
+class TMMOscope : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMMOscope(QWidget *parent = nullptr);
+
+    // Samples in -1..1, oldest first; spread over the inner width. Empty: a flat centre line.
+    void setTrace(const QVector<float> &samples);
+    const QVector<float> &trace() const { return m_trace; }
+
+    void setForegroundColor(const QColor &c);
+    QColor foregroundColor() const { return m_fg; }
+
+    // Columns inside the bevel: how many samples a trace needs to fill the widget.
+    int innerWidth() const;
+
+    QSize sizeHint() const override { return {192, 59}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVector<float> m_trace;
+    QColor m_fg{0, 255, 0};
+};
