@@ -1,0 +1,3 @@
+sentrel_test(recording_level_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LevelValueTest.cpp
+  LIBS sentrel_recording)
