@@ -1,0 +1,232 @@
+#include "log/ActivityLog.h"
+
+#include "log/LogReading.h"
+#include "log/LogText.h"
+#include "platform/AppError.h"
+#include "shell/Texts.h"
+
+#include <QFile>
+
+namespace {
+constexpr char kLineEnd[] = "\r\n";
+
+AppError logError(const QString &path, const QString &reason) {
+    return AppError(QStringLiteral("The activity log \"%1\" could not be written: %2")
+                        .arg(path, reason));
+}
+}  // namespace
+
+void BurstStartResult::raiseIfFailed() const {
+    if (!error.isEmpty())
+        throw AppError(error);
+}
+
+void BurstEndResult::raiseIfFailed() const {
+    if (!error.isEmpty())
+        throw AppError(error);
+}
+
+void ActivityLog::CreateLogFile() {
+    LogPath = ChangeFileExt(LogPath, QStringLiteral(".log"));
+    createWithHeader(kLogHeader);
+}
+
+void ActivityLog::RecreateOverwriteLogfile(const QString &chosenName) {
+    LogPath = ChangeFileExt(chosenName, QStringLiteral(".log"));
+    createWithHeader(kOverwriteLogHeader);
+}
+
+void ActivityLog::createWithHeader(const char *header) {
+    // Text kept for this file that continues a line of the old content has nothing to
+    // continue in the new file; a kept row start is still written after the new header.
+    if (m_unwrittenPath == LogPath && !m_unwrittenStartsLine)
+        m_unwritten.clear();
+    QFile f(LogPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw logError(LogPath, f.errorString());
+    const QByteArray text = QByteArray(header) + kLineEnd + kLineEnd;
+    qint64 done = 0;
+    while (done < text.size()) {
+        const qint64 n = f.write(text.constData() + done, text.size() - done);
+        if (n <= 0)
+            throw logError(LogPath, f.errorString());
+        done += n;
+    }
+}
+
+void ActivityLog::keep(const QString &path, const QByteArray &text, bool startsLine) {
+    if (m_unwritten.isEmpty() || m_unwrittenPath != path) {
+        m_unwritten.clear();
+        m_unwrittenPath = path;
+        m_unwrittenStartsLine = startsLine;
+    }
+    m_unwritten += text;
+}
+
+void ActivityLog::append(const QString &path, const QByteArray &text, bool startsLine) {
+    if (!m_unwritten.isEmpty() && m_unwrittenPath != path) {
+        // A new log has begun while the previous one still waits for the end of a row:
+        // one more try to complete it there; the previous log is not written after that.
+        const QString old = m_unwrittenPath;
+        const QByteArray pending = m_unwritten;
+        m_unwritten.clear();
+        try {
+            append(old, pending, m_unwrittenStartsLine);
+        } catch (const AppError &) {
+        }
+        m_unwritten.clear();
+    }
+    QByteArray data = text;
+    bool dataStartsLine = startsLine;
+    if (!m_unwritten.isEmpty()) {
+        data = m_unwritten + text;
+        dataStartsLine = m_unwrittenStartsLine;
+        m_unwritten.clear();
+    }
+    QFile f(path);
+    // ExistingOnly: appending never creates a log; only the creators do.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly |
+                QIODevice::Unbuffered)) {
+        keep(path, data, dataStartsLine);
+        throw logError(path, f.errorString());
+    }
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = f.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            keep(path, data.mid(done), done == 0 && dataStartsLine);
+            throw logError(path, f.errorString());
+        }
+        done += n;
+    }
+}
+
+QByteArray ActivityLog::startHalf(const QString &dateText, const QString &timeText) const {
+    QString text;
+    if (!PendingStamp.isEmpty())
+        text = QLatin1String(kStampPrefix) + PendingStamp + QLatin1String(kLineEnd);
+    text += dateText + u',' + u' ' + timeText + u',' + QStringLiteral("  ") + BurstStartText +
+            u',' + QStringLiteral("  ");
+    return EncodeLogText(text);
+}
+
+bool ActivityLog::TransferstartLogDataToFile(const QString &dateText, const QString &timeText) {
+    if (!LogFileExists(LogPath))
+        return false;
+    LogPath = ChangeFileExt(LogPath, QStringLiteral(".log"));
+    const bool stamp = !PendingStamp.isEmpty();
+    const QByteArray text = startHalf(dateText, timeText);
+    // The stamp goes with its row: once handed to the writer it is no longer pending, even
+    // when the write has to be completed later.
+    PendingStamp.clear();
+    append(LogPath, text, true);
+    return stamp;
+}
+
+void ActivityLog::TransferendLogDataToFile() {
+    if (!LogFileExists(LogPath))
+        return;
+    // The row is completed in the log itself, never in a file of another extension.
+    append(ChangeFileExt(LogPath, QStringLiteral(".log")),
+           EncodeLogText(BurstFinishText + u','), false);
+}
+
+void ActivityLog::TransferDurationLogDataToFile(int logWinCount) {
+    if (!LogFileExists(LogPath))
+        return;
+    LogRowsBefore = logWinCount;
+    append(ChangeFileExt(LogPath, QStringLiteral(".log")),
+           EncodeLogText(QStringLiteral("   ") + BurstDurationText + QLatin1String(kLineEnd)),
+           false);
+}
+
+BurstStartResult ActivityLog::BurstStart(const QString &dateText, const QString &timeText,
+                                         const QString &actualRecordTime, qint32 recordedMs) {
+    BurstStartResult r;
+    bool created = true;
+    if (!LogFileExists(LogPath)) {
+        try {
+            CreateLogFile();
+        } catch (const AppError &e) {
+            r.error = e.message();
+            created = false;
+        }
+    }
+    BurstStartText = actualRecordTime.left(kBurstTextMaxLength);
+    const bool hadStamp = !PendingStamp.isEmpty();
+    if (created) {
+        try {
+            TransferstartLogDataToFile(dateText, timeText);
+        } catch (const AppError &e) {
+            r.error = e.message();
+        }
+    } else {
+        // No log could be made: the row start waits for the next write to this log, which
+        // creates it again first.
+        keep(LogPath, startHalf(dateText, timeText), true);
+        PendingStamp.clear();
+    }
+    r.stampWritten = hadStamp && PendingStamp.isEmpty();
+    r.enableShowLog = LogFileExists(LogPath);
+    BurstStartMs = recordedMs;
+    return r;
+}
+
+BurstEndResult ActivityLog::BurstEnd(const QString &actualRecordTime, qint32 recordedMs,
+                                     int logWinCount) {
+    BurstEndResult r;
+    bool created = true;
+    if (!LogFileExists(LogPath)) {
+        try {
+            CreateLogFile();
+        } catch (const AppError &e) {
+            r.error = e.message();
+            created = false;
+        }
+    }
+    BurstFinishText = actualRecordTime.left(kBurstTextMaxLength);
+    BurstEndMs = recordedMs;
+    BurstDurationText = FormatMilliseconds(qint64(BurstEndMs) - qint64(BurstStartMs));
+    const QByteArray durationText =
+        EncodeLogText(QStringLiteral("   ") + BurstDurationText + QLatin1String(kLineEnd));
+    bool finishWritten = false;
+    if (created) {
+        try {
+            TransferendLogDataToFile();
+            finishWritten = true;
+        } catch (const AppError &e) {
+            r.error = e.message();
+        }
+    } else {
+        keep(LogPath, EncodeLogText(BurstFinishText + u','), false);
+    }
+    if (finishWritten) {
+        try {
+            TransferDurationLogDataToFile(logWinCount);
+        } catch (const AppError &e) {
+            r.error = e.message();
+        }
+    } else {
+        // One report per event: the rest of the row waits with the finish.
+        keep(ChangeFileExt(LogPath, QStringLiteral(".log")), durationText, false);
+        LogRowsBefore = logWinCount;
+    }
+    LogPath = ChangeFileExt(LogPath, QStringLiteral(".log"));
+    if (r.error.isEmpty()) {
+        try {
+            r.items = LogWindowItems(LogPath);
+            r.reloaded = true;
+            r.selected = LogRowsBefore;
+        } catch (const AppError &e) {
+            r.error = e.message();
+        }
+    }
+    return r;
+}
+
+bool ActivityLog::StampBtnClick(const QString &stampTxt) {
+    if (stampTxt.isEmpty())
+        return false;
+    PendingStamp = stampTxt;
+    return true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Reading the activity log back: the lines for the log window, the grid of fields that the
+// jump to an event reads, and the reading of an event's Start field as an offset in
+// milliseconds. Pure apart from reading the file; UI thread.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QtGlobal>
+
+// Texts the window shows for the log commands.
+inline constexpr char kNoLogForJumpText[] = "There is no log file available to use this feature.";
+inline constexpr char kIncorrectDataText[] = "Unable to use feature due to incorrect data!";
+inline constexpr char kNoLogForShowText[] = "No log associated with this file!";
+inline constexpr char kNoLogItemText[] = "No log associated with this file";
+inline constexpr char kLogWinHint[] = "Double click on a log event to Play";
+
+// All lines of the log at `path` (decoded from the log's encoding). Throws AppError when the
+// file cannot be read.
+QStringList ReadLogLines(const QString &path);
+// The log window's items: the lines after the header and the empty line. Throws AppError
+// when the file cannot be read or has fewer than two lines.
+QStringList LogWindowItems(const QString &path);
+
+// A grid of text cells, [column, row]; column 0 and row 0 are fixed and never written.
+// Starts at 5 x 5 and only grows.
+class LogGrid {
+public:
+    static constexpr int kFixedCols = 1;
+    static constexpr int kFixedRows = 1;
+    int colCount() const { return m_cols; }
+    int rowCount() const { return m_rows; }
+    void setColCount(int n);
+    void setRowCount(int n);
+    // Empty text outside the grid.
+    QString cell(int col, int row) const;
+    // Grows the grid when the cell lies outside it.
+    void setCell(int col, int row, const QString &text);
+
+private:
+    int m_cols = 5;
+    int m_rows = 5;
+    QVector<QStringList> m_cells;  // by row
+};
+
+// Reads the log at `fileName` into `grid`: file line k in grid row k + 1, its field f (the
+// text before its f-th comma) in column f. The grid grows to the lines and to the fields of
+// the first line; it is never emptied, but every row that is loaded is rewritten whole.
+// Throws AppError when the file cannot be read.
+void LoadCSV(const QString &fileName, LogGrid &grid);
+
+// The Start field of a log line: the text between its second and third comma, or empty when
+// it has fewer than three commas.
+QString StartFieldOfLine(const QString &line);
+
+enum class StartFieldReading {
+    Ok,             // offsetMs holds the offset
+    IncorrectForm,  // a length other than 12, 13 or 15: information message
+    InvalidTime,    // an accepted length that is not a valid time: warning message
+};
+
+struct StartFieldResult {
+    StartFieldReading reading = StartFieldReading::IncorrectForm;
+    qint64 offsetMs = 0;
+    QString getTimeString;       // "0:" + the Start field
+    QString displayStringCount;  // its length in decimal
+};
+
+// Reads a Start field (as it is in the file, with its two leading blanks) as an offset in
+// milliseconds: "  0:05.120" -> 5120, "  12:34.008" -> 754008, "  1:02:05.004" -> 3725004.
+StartFieldResult ReadStartField(const QString &logtime);
+
+enum class JumpOutcome {
+    Play,          // set the player's position to offsetMs and Play
+    NoLogFile,     // kNoLogForJumpText, information
+    IncorrectForm, // kIncorrectDataText, information
+    InvalidTime,   // kIncorrectDataText, warning
+};
+
+struct JumpResult {
+    JumpOutcome outcome = JumpOutcome::NoLogFile;
+    qint64 offsetMs = 0;
+    QString Logtime;  // the Start field read by this jump
+    QString GetTimeString;
+    QString DisplayStringCOunt;
+    QString messageText() const;  // the text to show; empty for Play
+};
+
+// The double-click on log window item `selectedIndex` (-1 when none): reads the log at
+// `logfilename` again into `grid` and reads the item's Start field. Throws AppError when the
+// log cannot be read or has no line at all.
+JumpResult JumpToEvent(const QString &logfilename, int selectedIndex, LogGrid &grid);

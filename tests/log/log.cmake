@@ -1,0 +1,4 @@
+sentrel_test(log_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActivityLogTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LogReadingTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LogTextTest.cpp
+  LIBS sentrel_log)

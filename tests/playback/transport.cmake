@@ -1,0 +1,3 @@
+sentrel_test(playback_transport_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TransportTest.cpp
+  LIBS sentrel_playback)
