@@ -97,9 +97,17 @@ void TMMLevelValue::feed(const QByteArray &pcm, int bitsPerSample, int channels,
 
 void TMMLevelValue::advance(qint64 nowMs)
 {
-    // Block i is due when (now - arrival) ms >= i * 1000 samples / rate, compared exactly.
-    while (m_nextBlock < m_blocks
-           && (nowMs - m_arrivalMs) * m_sampleRate >= qint64(m_nextBlock) * kBlockSamples * 1000)
+    // Block i is due when (now - arrival) ms >= i * 1000 samples / rate, compared exactly in
+    // whole samples; a clock far past the buffer makes every block due without overflow.
+    const qint64 elapsed = nowMs - m_arrivalMs;
+    if (elapsed < 0 || m_nextBlock >= m_blocks)
+        return;
+    if (elapsed >= qint64(1) << 31) {
+        flushPending();
+        return;
+    }
+    const qint64 dueSamples = elapsed * m_sampleRate / 1000;
+    while (m_nextBlock < m_blocks && qint64(m_nextBlock) * kBlockSamples <= dueSamples)
         measureBlock(m_nextBlock++);
 }
 

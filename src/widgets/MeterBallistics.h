@@ -36,6 +36,7 @@ public:
     void reset();
 
 private:
+    void measure(qint64 dueSamples);
     void measureBlock(const qint16 *samples, int count);
 
     double m_floorDb = -60.0;

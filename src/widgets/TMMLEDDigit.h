@@ -13,7 +13,8 @@ public:
 
     // The digit shown. Without cascading, a value outside [minValue, maxValue] is clamped to
     // it; with cascading and a tens digit, the value modulo 10 is shown (clamped likewise)
-    // and value div 10 goes to the tens digit. Negative values count as minValue.
+    // and value div 10 goes to the tens digit. Negative values show minValue (and 0 tens).
+    // The range is 0..9 at most.
     void setValue(int value);
     int value() const { return m_value; }
 
@@ -43,6 +44,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void clampShown();
+
     int m_value = 0;
     int m_min = 0;
     int m_max = 9;

@@ -1,9 +1,11 @@
 #pragma once
 // Needle meter: black face, lime arc scale with 71 ticks (every 5th longer, a number every
 // 10th), needle 2 pixels wide, caption "dB Signal". The needle shows a level in decibels
-// relative to full scale, from the sensitivity (-60 dB, left end) to 0 dB (right end). It only
-// paints; the level comes from TMeterBallistics.
+// relative to full scale, one tick per dB from the sensitivity at the left end: -60 .. +10 dB,
+// full scale at the 60th tick, the stretch above it in red. It only paints; the level comes
+// from TMeterBallistics.
 #include <QColor>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +14,7 @@ class TMMMeter : public QWidget {
 public:
     explicit TMMMeter(QWidget *parent = nullptr);
 
-    // Level in dB full scale; clamped to [sensitivity, 0] for drawing.
+    // Level in dB full scale; clamped to the scale for drawing.
     void setLevelDb(double db);
     double levelDb() const { return m_levelDb; }
     // Needle deflection 0 (left end) .. 1 (right end) for the current level.
@@ -28,7 +30,13 @@ public:
     void setNeedleWidth(int px);
     int needleWidth() const { return m_needleWidth; }
 
+    void setNeedleColor(const QColor &c);
+    QColor needleColor() const { return m_needle; }
+
     int scaleTicks() const { return m_ticks; }
+    // Where the needle turns, and the radius of the scale arc, in widget pixels.
+    QPointF pivot() const;
+    double radius() const;
 
     QSize sizeHint() const override { return {117, 59}; }
 
@@ -40,8 +48,9 @@ private:
     double m_sensitivity = -60.0;
     QString m_caption = QStringLiteral("dB Signal");
     QColor m_scale{0, 255, 0};
-    QColor m_needle{0, 255, 0};
+    QColor m_needle{255, 255, 255};
     QColor m_captionColor{192, 192, 192};
+    QColor m_overload{255, 0, 0};
     int m_needleWidth = 2;
     int m_ticks = 71;
     int m_enlargeEvery = 5;

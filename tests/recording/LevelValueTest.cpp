@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <set>
 
@@ -358,6 +359,18 @@ TEST(LevelValue, NextBufferMeasuresTheBlocksLeftOfTheLastOne)
     EXPECT_EQ(level.value(), 0);
     level.feed(pcm8(2004), 8, 1, 8000, 100);  // arrives before the second block was due
     EXPECT_EQ(level.value(), 100);
+}
+
+TEST(LevelValue, ClockBeforeArrivalOrFarAheadIsSafe)
+{
+    TMMLevelValue level;
+    level.feed(pcm8(2000, 0), 8, 1, 8000, 1000);
+    level.advance(0);
+    EXPECT_EQ(level.value(), 0);
+    EXPECT_EQ(level.nextDueMs(), 1000);
+    level.advance(std::numeric_limits<qint64>::max());
+    EXPECT_EQ(level.value(), 100);
+    EXPECT_EQ(level.nextDueMs(), -1);
 }
 
 TEST(LevelValue, ShortBufferIsNeverMeasured)
