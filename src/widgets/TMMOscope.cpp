@@ -38,13 +38,12 @@ void TMMOscope::paintEvent(QPaintEvent *)
         return;
     const int cy = inner.top() + inner.height() / 2;
     const int half = std::max((inner.height() - 1) / 2, 0);
-    p.setPen(m_fg);
     const qsizetype n = m_trace.size();
     for (int x = 0; x < inner.width(); ++x) {
         float s = 0.0f;
         if (n > 0)
             s = m_trace[std::min<qsizetype>(qsizetype(x) * n / inner.width(), n - 1)];
         const int m = int(std::lround(std::min(std::fabs(s), 1.0f) * half));
-        p.drawLine(inner.left() + x, cy - m, inner.left() + x, cy + m);
+        p.fillRect(inner.left() + x, cy - m, 1, 2 * m + 1, m_fg);
     }
 }

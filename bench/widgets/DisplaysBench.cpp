@@ -1,0 +1,138 @@
+// Cost of the display chain: one captured buffer through each model, and one paint of each
+// widget at its size in the main window.
+#include "recording/LevelValue.h"
+#include "widgets/MeterBallistics.h"
+#include "widgets/ScopeTrace.h"
+#include "widgets/TMMLEDDigit.h"
+#include "widgets/TMMLevel.h"
+#include "widgets/TMMMeter.h"
+#include "widgets/TMMOscope.h"
+#include "widgets/TMMSlider.h"
+
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+// The default capture buffer: 2004 bytes of 8-bit mono at 8000 samples per second.
+QByteArray captureBuffer()
+{
+    QByteArray b(2004, char(128));
+    for (int i = 0; i < b.size(); ++i)
+        b[i] = char(128 + int(100 * std::sin(i * 0.3)));
+    return b;
+}
+
+void BM_LevelValueOneBuffer(benchmark::State &state)
+{
+    const QByteArray pcm = captureBuffer();
+    TMMLevelValue level;
+    level.setDecay(5);
+    qint64 now = 0;
+    for (auto _ : state) {
+        level.feed(pcm, 8, 1, 8000, now);
+        level.advance(now + 250);
+        now += 250;
+        benchmark::DoNotOptimize(level.value());
+    }
+    state.SetBytesProcessed(state.iterations() * pcm.size());
+}
+BENCHMARK(BM_LevelValueOneBuffer);
+
+void BM_MeterBallisticsOneBuffer(benchmark::State &state)
+{
+    const QByteArray pcm = captureBuffer();
+    TMeterBallistics meter;
+    for (auto _ : state) {
+        meter.feedAll(pcm, 8, 1);
+        benchmark::DoNotOptimize(meter.levelDb());
+    }
+    state.SetBytesProcessed(state.iterations() * pcm.size());
+}
+BENCHMARK(BM_MeterBallisticsOneBuffer);
+
+void BM_ScopeTraceOneBuffer(benchmark::State &state)
+{
+    const QByteArray pcm = captureBuffer();
+    TScopeTrace trace(190);
+    for (auto _ : state) {
+        trace.feed(pcm, 8, 1);
+        benchmark::DoNotOptimize(trace.samples().data());
+    }
+    state.SetBytesProcessed(state.iterations() * pcm.size());
+}
+BENCHMARK(BM_ScopeTraceOneBuffer);
+
+template <typename W>
+void paintLoop(benchmark::State &state, W &w)
+{
+    QImage img(w.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        w.render(&img);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_PaintLEDDigit(benchmark::State &state)
+{
+    TMMLEDDigit d;
+    d.setValue(8);
+    paintLoop(state, d);
+}
+BENCHMARK(BM_PaintLEDDigit);
+
+void BM_PaintLevel(benchmark::State &state)
+{
+    TMMLevel bar;
+    bar.resize(33, 191);
+    bar.setValue(51);
+    paintLoop(state, bar);
+}
+BENCHMARK(BM_PaintLevel);
+
+void BM_PaintMeter(benchmark::State &state)
+{
+    TMMMeter meter;
+    meter.resize(117, 59);
+    meter.setLevelDb(-20);
+    paintLoop(state, meter);
+}
+BENCHMARK(BM_PaintMeter);
+
+void BM_PaintOscope(benchmark::State &state)
+{
+    TMMOscope scope;
+    scope.resize(192, 59);
+    TScopeTrace trace(scope.innerWidth());
+    trace.feed(captureBuffer(), 8, 1);
+    scope.setTrace(trace.samples());
+    paintLoop(state, scope);
+}
+BENCHMARK(BM_PaintOscope);
+
+void BM_PaintSlider(benchmark::State &state)
+{
+    TMMSlider slider(Qt::Vertical);
+    slider.resize(31, 191);
+    slider.setMinValue(1);
+    slider.setMaxValue(100);
+    slider.setPosition(10);
+    paintLoop(state, slider);
+}
+BENCHMARK(BM_PaintSlider);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,2 @@
+sentrel_bench(bench_displays SOURCES ${CMAKE_CURRENT_LIST_DIR}/DisplaysBench.cpp
+  LIBS sentrel_widgets sentrel_recording benchmark::benchmark)
