@@ -1,9 +1,323 @@
 #pragma once
-// The main window.
+// The main window. It holds every control, every command handler and all program state.
+// Controls and state are public so that each subsystem's handlers (defined in the ui/
+// folder of that subsystem) and the tests reach them directly. Handlers take the control
+// that raised them as Sender; the window binds each one once, through the standard error
+// box (app/Guard.h).
+//
+// Where the definitions live:
+//   shell/ui/Unit1Shell.cpp          start-up, exit, settings load and save, command group
+//   recording/ui/Unit1Recording.cpp  record commands, gate, trigger and decay, displays
+//   log/ui/Unit1Log.cpp              logging switch, stamp, log window
+//   playback/ui/Unit1Playback.cpp    opening, transport, winding, volume
+//   automation/ui/Unit1Automation.cpp programmed event, record on start-up, file on hour
+//   formats/ui/Unit1Formats.cpp      new file, record format, conversion
+//   prefix/ui/Unit1Prefix.cpp        prefix lists and search
+//   desktop/ui/Unit1Desktop.cpp      tools, help, web site, update, about
+#include "app/Controls.h"
+#include "app/Guard.h"
+#include "app/Seams.h"
+#include "platform/Dialogs.h"
+#include "shell/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+class TMMLEDDigit;
+class TMMLevel;
+class TMMMeter;
+class TMMOscope;
+class TMMSlider;
+class TAboutBox;
+class TConvertForm;
+class TPrefixFrm;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // Builds the window from its design and runs FormCreate. Nothing is shown.
+    explicit TForm1(const TForm1Seams &seams, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    TForm1Seams Seams;
+    SettingsStore Settings;
+
+    // The other windows, set by whoever creates them (they are made after this one).
+    TAboutBox *AboutBox = nullptr;
+    TConvertForm *ConvertForm = nullptr;
+    TPrefixFrm *PrefixFrm = nullptr;
+
+    // ---- Hidden state fields (never shown; texts compared exactly) ----
+    QString EditLogging = QStringLiteral("1");
+    QString samplerate = QStringLiteral("8000");
+    QString bitrate = QStringLiteral("b8Bit");
+    QString ROS = QStringLiteral("0");
+    QString FOH = QStringLiteral("0");
+    QString Datelbl = QStringLiteral("Datelbl");
+    QString Timelbl = QStringLiteral("Timelbl");
+    QString EditRecFilename;
+    QString Logfilename;
+    QString ActualRecordTime = QStringLiteral("00:00.000");
+    QString DateLbl2 = QStringLiteral("Datelbl2");
+    QString TimeLbl2 = QStringLiteral("Timelbl2");
+    QString ProgramDateLbl = QStringLiteral("ProgramDateLbl");
+    QString ProgramTimeLbl = QStringLiteral("ProgramTimeLbl");
+    QString filehour = QStringLiteral("filehour");
+    bool ckBVoiceActivated = true;  // the "VOX" box: checked, no command changes it
+    bool StopInput = false;         // the hidden "Stop Input" button's enabled flag
+    int ComboBoxDrive = -1;         // selected index over the drives "A".."Z"; -1: none
+    QString HoldProgramTimeLbl = QStringLiteral("HoldProgramTimeLbl");
+    QString HoldProgramStartTime = QStringLiteral("HoldProgramStartTime");
+    QString HoldProgramStartDate = QStringLiteral("HoldProgramStartDate");
+    QString HoldProgramDateLbl = QStringLiteral("HoldProgramDateLbl");
+    QString HoldProgramEndTime = QStringLiteral("HoldProgramEndTime");
+    QString HoldProgramEndDate = QStringLiteral("HoldProgramEndDate");
+    QString Logtime = QStringLiteral("0:06");
+    QString GetTimeString = QStringLiteral("GetTimeString");
+    QString DisplayStringCOunt = QStringLiteral("DisplayStringCOunt");
+    QList<QStringList> StringGrid1;  // rows of cells; empty
+    QString PrefixResultBox = QStringLiteral("1");
+    QString MyListResultBox = QStringLiteral("1");
+    QString currentversion = QStringLiteral("2.0");
+    QString webversion = QStringLiteral("webversion");
+    QString website;
+    QString updatepath;
+    QString downloadpath;
+    QString HelpFile;  // the application's help file, relative to the current directory
+
+    // Sample rate and width loaded from the settings; the audio input takes them over when
+    // it is built. Rate kept within 8000..100000 Hz, width 8 or 16 bits.
+    int InputSampleRate = 8000;
+    int InputBitLength = 8;
+    void SetInputSampleRate(int hz);
+    // The level meter's decay (1..16); the level model takes it over when it is built.
+    int LevelDecay = 1;
+
+    // ---- Window-level variables ----
+    bool FormReady = false;
+    int FileNameMode = 0;
+    QString StartupDir;
+    QString LogPath;
+    QFile LogFile;
+    QString BurstStartText;
+    QString BurstFinishText;
+    qint32 BurstStartMs = 0;
+    qint32 BurstEndMs = 0;
+    QString BurstDurationText;
+    qint32 RecordedMs = 0;
+    int LogRowsBefore = 0;
+    QString PendingStamp;
+    bool SliderDragging = false;
+    QString ChannelWord;
+    QString WindowsDir;
+
+    // ---- Controls ----
+    QWidget *ClientArea;  // the 634 x 403 client area below the menu bar
+    QFrame *ToolbarPanel; // the toolbar strip "_"
+    QToolButton *OpenLogFileBtn, *ShowLog, *SpeedButton2, *SpeedButton1, *SpeedButton4, *editham,
+        *editmylist, *SpeedButton3;
+    QPushButton *BitBtn1;
+
+    QGroupBox *GroupBox4;  // "Recording"
+    TMMSlider *trackbar1;
+    TMMLevel *MMLevel1;
+    QLabel *levelnum;
+    QLineEdit *EditDecay;
+    TSpinButton *SpinButton1;
+    TMMMeter *MMMeter1;
+    TMMOscope *MMOscope1;
+    QFrame *Panel1, *Panel2;
+    QFrame *Shape1;
+    QLabel *StatusLbl;
+    QPushButton *NewBtn, *ReadyBtn, *StartInput, *PauseBtn, *StopBtn, *StopBtn2, *StampBtn, *Search;
+    QLineEdit *EditRecFilename2, *StampTxt, *SearchBox;
+    QComboBox *SearchType;
+    QGroupBox *GroupBox2;  // programmed event
+    QCheckBox *StartCheck;
+    QLabel *StartLabel, *FinishLabel;
+    TDateTimePicker *ProgramStartTime, *ProgramEndTime, *ProgramStartDate, *ProgramEndDate;
+    QLabel *RecDateCaption, *RecordDateLbl, *RecTimeCaption, *TimeRecordedLbl, *ElapsedCaption,
+        *ElapsedLbl, *FreeSpaceLbl, *RecSizeCaption, *FileBytesLbl;
+    TClickLabel *RecordFormat;
+    TMMLEDDigit *rrhh2, *rrhh, *MMLEDDigit1, *rrmm2, *rrmm, *MMLEDDigit4, *rrss2, *rrss;
+
+    QGroupBox *GroupBox3;  // "Playback"
+    QFrame *Panel3;
+    QPushButton *btnfile, *btnback, *btnplay, *btnforw, *BtnPause, *BtnStop;
+    QLineEdit *EditPlayFilename;
+    TMMSlider *PlaySlider;
+    TMMSlider *VolAdjust;
+    QLabel *PlayDateCaption, *PlayDateLbl, *PlayTimeCaption, *RecordTimelbl, *PlaySizeCaption,
+        *PlaySizeLbl, *PlayFormat, *LengthCaption, *FileLength;
+    TMMLEDDigit *hh2, *hh, *MMLEDDigit5, *mm2, *mm, *Colon1, *ss2, *ss;
+
+    QGroupBox *GroupBox1;  // "Logging"
+    QHeaderView *HeaderControl1;
+    QListWidget *LogWin;
+
+    TStatusBar *StatusBar1;
+
+    // Menu
+    QMenu *fILE1, *Edit1, *Logging1, *ools1, *About1;
+    QAction *Open1, *Openwavfile1, *OpenLogfile1, *Exit1;
+    QAction *AmateurList1, *MyList2, *PlaybackFile1;
+    QAction *On1, *Off1, *ShowLog1;
+    QAction *Recording1, *Playback1, *RecordonStartup1, *CreatenewFileeveryHour1,
+        *Restoreprogramdefaults1;
+    QAction *Help1, *Upgrade1, *VisitSentrelWebsite1, *About2;
+
+    // Timers; intervals of 1 ms run at the desktop's timer granularity.
+    QTimer *Timer1, *Timer, *Timer2, *Timer4, *SampleTimer, *DetectSignal, *StartTime1, *EndTime1,
+        *ProgramStartTimer, *ProgramEndTimer, *OnHour, *OnHour2, *SeekTimer, *PosTimer, *Timer5,
+        *PrefixSizeCheck, *MyListSizeCheck;
+
+    // File dialogs
+    const FileDialogSpec SaveDialog1{QStringLiteral("Save Wave File As"),
+                                     QStringLiteral("Wave files (*.wav)"), {}};
+    const FileDialogSpec OpenDialog{QStringLiteral("Open Wave File"),
+                                    QStringLiteral("Wave Files(*.wav)"), {}};
+    const FileDialogSpec OpenLogfile{{},
+                                     QStringLiteral("Logfiles (*.log);;All files (*)"), {}};
+
+    // ---- Shell (shell/ui/Unit1Shell.cpp) ----
+    void FormCreate(QObject *Sender);
+    void FormClose(QObject *Sender);
+    void Exit1Click(QObject *Sender);
+    void BitBtn1Click(QObject *Sender);
+    void Enablecomps();
+    void Disablecomps();
+    void LoadSettings();
+    void SavetoRegistry();
+    void Restoreprogramdefaults1Click(QObject *Sender);
+    void SetStatusPanel(int index, const QString &text);
+    QString StatusPanel(int index) const;
+
+    // ---- Recording (recording/ui/Unit1Recording.cpp) ----
+    void ReadyBtnClick(QObject *Sender);
+    void StopBtnClick(QObject *Sender);
+    void PauseBtnClick(QObject *Sender);
+    void StartInputClick(QObject *Sender);
+    void StopInputClick(QObject *Sender);
+    void trackbar1Change(QObject *Sender);
+    void SpinButton1UpClick(QObject *Sender);
+    void SpinButton1DownClick(QObject *Sender);
+    void Timer1Timer(QObject *Sender);
+    void Timer2Timer(QObject *Sender);
+    void Timer4Timer(QObject *Sender);
+    void SampleTimerTimer(QObject *Sender);
+    void DetectSignalTimer(QObject *Sender);
+    void StartTime1Timer(QObject *Sender);
+    void EndTime1Timer(QObject *Sender);
+    void PosTimerTimer(QObject *Sender);
+    // Exit steps 2 and 3: stop the audio input, then close it.
+    void StopAndCloseInput();
+
+    // ---- Activity log (log/ui/Unit1Log.cpp) ----
+    void On1Click(QObject *Sender);
+    void Off1Click(QObject *Sender);
+    void ShowLog1Click(QObject *Sender);
+    void ShowLogClick(QObject *Sender);
+    void OpenLogfile1Click(QObject *Sender);
+    void OpenLogFileBtnClick(QObject *Sender);
+    void StampBtnClick(QObject *Sender);
+    // Key: the typed character; set it to QChar() to swallow the key.
+    void StampTxtKeyPress(QObject *Sender, QChar &Key);
+    void LogWinDblClick(QObject *Sender);
+
+    // ---- Playback (playback/ui/Unit1Playback.cpp) ----
+    void Openwavfile1Click(QObject *Sender);
+    void btnfileClick(QObject *Sender);
+    void btnPlayClick(QObject *Sender);
+    void BtnPauseClick(QObject *Sender);
+    void BtnStopClick(QObject *Sender);
+    void btnForwMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void btnForwMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void BtnBackMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void BtnBackMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void PlaySliderChange(QObject *Sender);
+    void PlaySliderTrack(QObject *Sender);
+    void PlaySliderTrackEnd(QObject *Sender);
+    void TimerTimer(QObject *Sender);
+    void SeekTimerTimer(QObject *Sender);
+    void VolAdjustChange(QObject *Sender);
+    void Timer5Timer(QObject *Sender);
+    void EditRecFilename2MouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void EditPlayFilenameMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+
+    // ---- Automation (automation/ui/Unit1Automation.cpp) ----
+    void StartCheckClick(QObject *Sender);
+    void StopBtn2Click(QObject *Sender);
+    void ProgramStartTimerTimer(QObject *Sender);
+    void ProgramEndTimerTimer(QObject *Sender);
+    void RecordonStartup1Click(QObject *Sender);
+    void CreatenewFileeveryHour1Click(QObject *Sender);
+    void OnHourTimer(QObject *Sender);
+    void OnHour2Timer(QObject *Sender);
+
+    // ---- Formats (formats/ui/Unit1Formats.cpp) ----
+    void Open1Click(QObject *Sender);
+    void NewBtnClick(QObject *Sender);
+    void RecordFormatDblClick(QObject *Sender);
+    void SpeedButton3Click(QObject *Sender);
+    void ShowRecordFormat();
+
+    // ---- Prefix lists (prefix/ui/Unit1Prefix.cpp) ----
+    void AmateurList1Click(QObject *Sender);
+    void edithamClick(QObject *Sender);
+    void MyList2Click(QObject *Sender);
+    void editmylistClick(QObject *Sender);
+    void SearchClick(QObject *Sender);
+    void SearchTypeClick(QObject *Sender);
+    void SearchTypeKeyUp(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    void SearchBoxKeyPress(QObject *Sender, QChar &Key);
+    void PrefixSizeCheckTimer(QObject *Sender);
+    void MyListSizeCheckTimer(QObject *Sender);
+    void CreatePrefixFileToLoad();
+    void CreateAirPrefixFileToLoad();
+
+    // ---- Desktop (desktop/ui/Unit1Desktop.cpp) ----
+    void Recording1Click(QObject *Sender);
+    void SpeedButton2Click(QObject *Sender);
+    void Playback1Click(QObject *Sender);
+    void SpeedButton1Click(QObject *Sender);
+    void PlaybackFile1Click(QObject *Sender);
+    void SpeedButton4Click(QObject *Sender);
+    void Help1Click(QObject *Sender);
+    void Upgrade1Click(QObject *Sender);
+    void VisitSentrelWebsite1Click(QObject *Sender);
+    void About2Click(QObject *Sender);
+
+    // Runs a piece of handler code through the standard error box.
+    template <class F>
+    void Guarded(F &&f) { RunGuarded(Seams.dialogs, std::forward<F>(f)); }
+
+Q_SIGNALS:
+    // Both exit paths end with this: the program's event loop is to end. main() connects it.
+    void endApplication();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildWindow();
+    void BuildMenu();
+    void BuildTimers();
+    void BindHandlers();
+    template <class Control, class Signal>
+    void bind(Control *sender, Signal signal, void (TForm1::*handler)(QObject *));
+    void bindTimer(QTimer *timer, void (TForm1::*handler)(QObject *));
+    void bindAction(QAction *action, void (TForm1::*handler)(QObject *));
 };

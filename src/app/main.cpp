@@ -1,11 +1,43 @@
+// Program entry of the recorder: the four windows, then the event loop.
+#include "app/QtDialogs.h"
 #include "app/Unit1.h"
+#include "desktop/ui/Unit2.h"
+#include "formats/ui/ConvertFrm.h"
+#include "platform/Clock.h"
+#include "platform/DiskSpace.h"
+#include "platform/QtDesktopLauncher.h"
+#include "prefix/ui/PrefixResult.h"
+#include "shell/SettingsStore.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sentrel"));
-    TForm1 form;
-    form.show();
+
+    SystemClock clock;
+    QtDialogs dialogs;
+    SystemDiskSpace diskSpace;
+    QtDesktopLauncher launcher;
+    TForm1Seams seams;
+    seams.clock = &clock;
+    seams.dialogs = &dialogs;
+    seams.diskSpace = &diskSpace;
+    seams.desktopLauncher = &launcher;
+    // The capture and playback devices are wired here by the recording and playback work.
+    seams.settingsPath = SettingsFilePath();
+
+    TForm1 Form1(seams);
+    dialogs.setParentWindow(&Form1);
+    TAboutBox AboutBox(&dialogs, &launcher);
+    TConvertForm ConvertForm(&dialogs);
+    TPrefixFrm PrefixFrm(&dialogs);
+    Form1.AboutBox = &AboutBox;
+    Form1.ConvertForm = &ConvertForm;
+    Form1.PrefixFrm = &PrefixFrm;
+    QObject::connect(&Form1, &TForm1::endApplication, &app, [] { QCoreApplication::exit(0); });
+
+    CentreOnScreen(&Form1);
+    Form1.show();
     return app.exec();
 }

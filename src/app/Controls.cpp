@@ -1,0 +1,147 @@
+#include "app/Controls.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolButton>
+
+QFont UiFont(const QString &family, int pixelSize, bool bold) {
+    QFont f;
+    f.setFamilies({family, QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+void SetDisplayColours(QWidget *w) {
+    QPalette p = w->palette();
+    const QColor lime(0, 255, 0);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Window, Qt::black);
+        p.setColor(group, QPalette::Base, Qt::black);
+        p.setColor(group, QPalette::WindowText, lime);
+        p.setColor(group, QPalette::Text, lime);
+        p.setColor(group, QPalette::ButtonText, lime);
+    }
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+TStatusBar::TStatusBar(const QList<int> &widths, QWidget *parent)
+    : QWidget(parent), m_widths(widths) {
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        m_texts.append(QString());
+}
+
+void TStatusBar::setPanelText(int index, const QString &text) {
+    if (index < 0 || index >= m_texts.size() || m_texts[index] == text)
+        return;
+    m_texts[index] = text;
+    update();
+}
+
+void TStatusBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    int x = 0;
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    for (qsizetype i = 0; i < m_widths.size(); ++i) {
+        const int w = m_widths[i];
+        if (w <= 0)
+            continue;
+        const QRect r(x, 2, w - 2, height() - 2);
+        p.setPen(shadow);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(light);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter, m_texts[i]);
+        x += w;
+    }
+}
+
+TSpinButton::TSpinButton(QWidget *parent)
+    : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    for (QToolButton *b : {m_up, m_down}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setIconSize(QSize(5, 5));
+    }
+    connect(m_up, &QToolButton::clicked, this, &TSpinButton::upClick);
+    connect(m_down, &QToolButton::clicked, this, &TSpinButton::downClick);
+}
+
+void TSpinButton::resizeEvent(QResizeEvent *) {
+    const int half = height() / 2;
+    m_up->setGeometry(0, 0, width(), half);
+    m_down->setGeometry(0, half, width(), height() - half);
+}
+
+void TClickLabel::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void TClickLabel::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT doubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+TDateTimePicker::TDateTimePicker(Kind kind, QWidget *parent) : QDateTimeEdit(parent) {
+    const QLocale locale;
+    if (kind == Date) {
+        setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+        setCalendarPopup(true);
+    } else {
+        setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    }
+}
+
+void TDateTimePicker::keyPressEvent(QKeyEvent *event) {
+    // Arrows, Page keys, Tab and the calendar key still work; typed characters do not.
+    if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+        event->accept();
+        return;
+    }
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+QValidator::State UpperCaseValidator::validate(QString &input, int &) const {
+    input = input.toUpper();
+    return Acceptable;
+}
+
+QSize FixedRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(m_height);
+    return s;
+}
+
+void CentreOnScreen(QWidget *window) {
+    QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+Qt::WindowFlags CloseBoxOnlyFlags(bool toolWindow, bool stayOnTop) {
+    Qt::WindowFlags f = (toolWindow ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                        | Qt::WindowCloseButtonHint;
+    if (stayOnTop)
+        f |= Qt::WindowStaysOnTopHint;
+    return f;
+}

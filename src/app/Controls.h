@@ -1,0 +1,108 @@
+#pragma once
+// Small standard controls of the windows that Qt has no exact counterpart for: the
+// six-panel status bar, the spinner with separate up and down clicks, a label that reports
+// double-clicks, date and time pickers that take no typed text, upper-case edits, fonts with
+// fall-backs and the lime-on-black look of the display panels.
+#include <QDateTimeEdit>
+#include <QFont>
+#include <QLabel>
+#include <QList>
+#include <QStyledItemDelegate>
+#include <QValidator>
+#include <QWidget>
+
+class QToolButton;
+
+// A font of the given family with fall-backs for systems that lack it, at a pixel size.
+QFont UiFont(const QString &family, int pixelSize, bool bold = false);
+
+// Lime text on black for a display control.
+void SetDisplayColours(QWidget *w);
+
+// The status bar: fixed-width sunken panels with centred texts. A panel of width 0 is not
+// drawn. UI thread.
+class TStatusBar : public QWidget {
+    Q_OBJECT
+public:
+    TStatusBar(const QList<int> &widths, QWidget *parent = nullptr);
+    int panelCount() const { return int(m_widths.size()); }
+    int panelWidth(int index) const { return m_widths.value(index); }
+    QString panelText(int index) const { return m_texts.value(index); }
+    void setPanelText(int index, const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<int> m_widths;
+    QStringList m_texts;
+};
+
+// Up/down spinner: two arrow buttons stacked, each click a separate notification.
+class TSpinButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSpinButton(QWidget *parent = nullptr);
+    QToolButton *upButton() const { return m_up; }
+    QToolButton *downButton() const { return m_down; }
+
+Q_SIGNALS:
+    void upClick();
+    void downClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QToolButton *m_up;
+    QToolButton *m_down;
+};
+
+// A label that reports double-clicks.
+class TClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+Q_SIGNALS:
+    void clicked();
+    void doubleClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+// Date or time picker that is changed with its arrows or calendar only, never by typing.
+class TDateTimePicker : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    enum Kind { Date, Time };
+    TDateTimePicker(Kind kind, QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// Forces letters to upper case as they are typed.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override;
+};
+
+// List rows of a fixed height in pixels.
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    FixedRowDelegate(int rowHeight, QObject *parent) : QStyledItemDelegate(parent), m_height(rowHeight) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int m_height;
+};
+
+// Moves a top-level window to the centre of the screen it is on.
+void CentreOnScreen(QWidget *window);
+
+// Window flags of a small window with a title bar and a close box only.
+Qt::WindowFlags CloseBoxOnlyFlags(bool toolWindow, bool stayOnTop);

@@ -1,0 +1,21 @@
+#pragma once
+// The real dialogs: Qt message boxes and file dialogs, modal over the main window once it
+// is known. UI thread.
+#include "platform/Dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QtDialogs final : public Dialogs {
+public:
+    // The window the dialogs are modal over; may be set after construction.
+    void setParentWindow(QWidget *window) { m_parent = window; }
+
+    MsgResult messageBox(const QString &text, const QString &caption, MsgType type, MsgButtons buttons) override;
+    void errorBox(const QString &message) override;
+    QString openFileName(const FileDialogSpec &spec) override;
+    QString saveFileName(const FileDialogSpec &spec) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The stored settings: an INI file that stands for the key "\Software\Sentrel" of a
+// registry. Each key is a section named by its path ("[Software\Sentrel]"), each value a
+// "name=text" line in it; values are always texts. Keys and value names compare without
+// regard to case. The recorder and the uninstaller find the file the same way
+// (SettingsFilePath) and share this class.
+//
+// Every operation opens the file, does its work and closes it again, like one registry
+// call. Writes replace the file atomically, and a file this class cannot parse is never
+// rewritten. Failures throw AppError with the system's text for them ("Permission denied",
+// "No such file or directory", ...). UI thread; no state is kept between calls but the path.
+#include <QString>
+
+// The settings key of the recorder.
+inline constexpr char16_t kSettingsKey[] = u"\\Software\\Sentrel";
+
+// The file named by the environment variable SENTREL_SETTINGS when it is set and not empty,
+// else "Sentrel/Sentrel.ini" in the user's configuration folder (~/.config).
+QString SettingsFilePath();
+
+class SettingsStore {
+public:
+    explicit SettingsStore(QString filePath) : m_path(std::move(filePath)) {}
+    const QString &filePath() const { return m_path; }
+
+    // Opens an existing key with full access (read and write), creating nothing. False when
+    // the key is absent, the file cannot be read or parsed, or the file cannot be written.
+    bool openKeyFullAccess(const QString &keyPath) const;
+
+    // Opens the key with full access, creating it (and the keys above it) when absent. True
+    // exactly when the key exists afterwards and the file can be written. Never throws.
+    bool createKey(const QString &keyPath) const;
+
+    // The text of a value. A missing value gives an empty text. Throws when the key cannot be
+    // opened for reading (absent key: "No such file or directory") or the file is malformed.
+    QString readValue(const QString &keyPath, const QString &name) const;
+
+    // Writes a value, creating the key when absent. Throws when that fails.
+    void writeValue(const QString &keyPath, const QString &name, const QString &value) const;
+
+    // Removes the key with every key below it; the file goes when nothing is left in it.
+    // False when the key did not exist. Throws when the file cannot be read or rewritten.
+    bool deleteKey(const QString &keyPath) const;
+
+private:
+    QString m_path;
+};
+
+// The registry calls of the main window, on the store's file. The root key of the
+// original registry call is implied by the store.
+QString GetRegistryData(const SettingsStore &store, const QString &keyPath, const QString &valueName);
+void SetRegistryData(const SettingsStore &store, const QString &keyPath, const QString &valueName,
+                     const QString &value);

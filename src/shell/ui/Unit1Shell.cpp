@@ -1,0 +1,185 @@
+// Start-up, exit, the settings load and save, the command group and the status panels.
+#include "app/Unit1.h"
+
+#include "platform/Clock.h"
+#include "shell/Convert.h"
+#include "widgets/TMMSlider.h"
+
+#include <QDir>
+#include <QLocale>
+#include <algorithm>
+
+void TForm1::SetInputSampleRate(int hz) { InputSampleRate = std::clamp(hz, 8000, 100000); }
+
+void TForm1::SetStatusPanel(int index, const QString &text) { StatusBar1->setPanelText(index, text); }
+
+QString TForm1::StatusPanel(int index) const { return StatusBar1->panelText(index); }
+
+void TForm1::FormCreate(QObject *Sender) {
+    const QDateTime now = Seams.clock->now();
+    const QLocale locale;
+
+    // 1. Programmed-event pickers.
+    ProgramStartDate->setDate(now.date());
+    ProgramEndDate->setDate(now.date());
+    ProgramStartTime->setTime(now.time());
+    ProgramEndTime->setTime(now.time());
+    // 2. Dates of the two displays.
+    RecordDateLbl->setText(locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
+    RecordDateLbl->adjustSize();
+    PlayDateLbl->setText(locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
+    PlayDateLbl->adjustSize();
+    // 3. Parts of the next dated file name.
+    Datelbl = locale.toString(now.date(), QStringLiteral("ddMMMyyyy-"));
+    Timelbl = locale.toString(now.time(), QStringLiteral("hhmm"));
+    // 4, 5.
+    StartupDir = QDir::currentPath();
+    HelpFile = QStringLiteral("Sentrel.hlp");
+    // 6.
+    FormReady = true;
+    FileNameMode = 0;
+    // 7.
+    LoadSettings();
+    // 8. Logging state; any text but "1" or "0" leaves the design state.
+    if (EditLogging == u"1") {
+        SetStatusPanel(2, QStringLiteral("Logging: On"));
+        On1->setChecked(true);
+        Off1->setChecked(false);
+        StampBtn->setEnabled(true);
+        StampTxt->setEnabled(true);
+    } else if (EditLogging == u"0") {
+        SetStatusPanel(2, QStringLiteral("Logging: Off"));
+        On1->setChecked(false);
+        Off1->setChecked(true);
+        StampBtn->setEnabled(false);
+        StampTxt->setEnabled(false);
+    }
+    // 9. The level meter's decay.
+    LevelDecay = std::clamp(StrToInt(EditDecay->text()), 1, 16);
+    // 10. Playback, convert and recording transport start disabled.
+    for (QWidget *w : std::initializer_list<QWidget *>{btnplay, BtnStop, btnback, btnforw, BtnPause, PlaySlider,
+                                                        SpeedButton3, PauseBtn, StopBtn})
+        w->setEnabled(false);
+    // 11.
+    ShowRecordFormat();
+    // 12.
+    CreatePrefixFileToLoad();
+    CreateAirPrefixFileToLoad();
+    // 13. Record on start-up.
+    if (ROS == u"0") {
+        SetStatusPanel(3, QStringLiteral("Record On Startup: Disabled"));
+        RecordonStartup1->setChecked(false);
+    } else if (ROS == u"1") {
+        SetStatusPanel(3, QStringLiteral("Record On Startup: Enabled"));
+        RecordonStartup1->setChecked(true);
+        ReadyBtnClick(Sender);
+    }
+    // 14. File every hour: the menu command switches the feature on.
+    if (FOH == u"0") {
+        SetStatusPanel(4, QStringLiteral("File On Hour: Disabled"));
+        CreatenewFileeveryHour1->setChecked(false);
+    } else if (FOH == u"1") {
+        SetStatusPanel(4, QStringLiteral("File On Hour: Enabled"));
+        CreatenewFileeveryHour1Click(CreatenewFileeveryHour1);
+        CreatenewFileeveryHour1->setChecked(true);
+    }
+}
+
+void TForm1::LoadSettings() {
+    const QString key = QString::fromUtf16(kSettingsKey);
+    const QString sub = key + u'\\';
+    // 1, 2. Trigger, only when the key already exists (a first start keeps the design 10).
+    if (Settings.openKeyFullAccess(key)) {
+        const bool probed = Settings.createKey(sub + QStringLiteral("Trigger"));
+        const QString text = GetRegistryData(Settings, key, QStringLiteral("Trigger"));
+        trackbar1->setPosition(text.isEmpty() ? 0 : StrToInt(text));  // the slider keeps 1..100
+        if (!probed)
+            trackbar1->setPosition(10);
+    }
+    // 3. Decay.
+    bool probed = Settings.createKey(sub + QStringLiteral("Delay"));
+    EditDecay->setText(GetRegistryData(Settings, key, QStringLiteral("Delay")));
+    if (probed && EditDecay->text().isEmpty())
+        EditDecay->setText(QStringLiteral("1"));
+    // 4. Logging.
+    probed = Settings.createKey(sub + QStringLiteral("Logging"));
+    EditLogging = GetRegistryData(Settings, key, QStringLiteral("Logging"));
+    if (probed && EditLogging.isEmpty())
+        EditLogging = QStringLiteral("1");
+    // 5. Sample rate.
+    probed = Settings.createKey(sub + QStringLiteral("Sample Rate"));
+    samplerate = GetRegistryData(Settings, key, QStringLiteral("Sample Rate"));
+    if (probed) {
+        if (samplerate.isEmpty())
+            samplerate = QStringLiteral("8000");
+        else
+            SetInputSampleRate(StrToInt(samplerate));
+    } else {
+        SetInputSampleRate(StrToInt(samplerate));
+    }
+    // 6. Record on start-up.
+    probed = Settings.createKey(sub + QStringLiteral("ROS"));
+    ROS = GetRegistryData(Settings, key, QStringLiteral("ROS"));
+    if (probed && ROS.isEmpty())
+        ROS = QStringLiteral("0");
+    // 7. File every hour.
+    probed = Settings.createKey(sub + QStringLiteral("FOH"));
+    FOH = GetRegistryData(Settings, key, QStringLiteral("FOH"));
+    if (probed && FOH.isEmpty())
+        FOH = QStringLiteral("0");
+    // 8. Sample width, without a probe.
+    bitrate = GetRegistryData(Settings, key, QStringLiteral("Bit Rate"));
+    if (bitrate == u"b16Bit")
+        InputBitLength = 16;
+    else if (bitrate == u"b8Bit")
+        InputBitLength = 8;
+}
+
+void TForm1::SavetoRegistry() {
+    const QString key = QString::fromUtf16(kSettingsKey);
+    SetRegistryData(Settings, key, QStringLiteral("Trigger"), QString::number(trackbar1->position()));
+    SetRegistryData(Settings, key, QStringLiteral("Delay"), EditDecay->text());
+    SetRegistryData(Settings, key, QStringLiteral("Logging"), EditLogging);
+    SetRegistryData(Settings, key, QStringLiteral("Sample Rate"), samplerate);
+    SetRegistryData(Settings, key, QStringLiteral("Bit Rate"), bitrate);
+    SetRegistryData(Settings, key, QStringLiteral("ROS"), ROS);
+    SetRegistryData(Settings, key, QStringLiteral("FOH"), FOH);
+}
+
+// Both exit paths: save, stop and close the input, end. A failed save is reported and the
+// exit goes on, so that the program can always be left and an open recording is completed.
+void TForm1::FormClose(QObject *) {
+    Guarded([this] { SavetoRegistry(); });
+    StopAndCloseInput();
+    Q_EMIT endApplication();
+}
+
+void TForm1::Exit1Click(QObject *) {
+    Guarded([this] { SavetoRegistry(); });
+    StopAndCloseInput();
+    Q_EMIT endApplication();
+}
+
+void TForm1::BitBtn1Click(QObject *Sender) { Exit1Click(Sender); }
+
+void TForm1::Enablecomps() {
+    NewBtn->setEnabled(true);
+    Open1->setEnabled(true);
+    Openwavfile1->setEnabled(true);
+    OpenLogfile1->setEnabled(true);
+    Restoreprogramdefaults1->setEnabled(true);
+    OpenLogFileBtn->setEnabled(true);
+    SpeedButton3->setEnabled(true);
+}
+
+void TForm1::Disablecomps() {
+    NewBtn->setEnabled(false);
+    Open1->setEnabled(false);
+    Openwavfile1->setEnabled(false);
+    OpenLogfile1->setEnabled(false);
+    Restoreprogramdefaults1->setEnabled(false);
+    OpenLogFileBtn->setEnabled(false);
+    SpeedButton3->setEnabled(false);
+}
+
+void TForm1::Restoreprogramdefaults1Click(QObject *) {}
