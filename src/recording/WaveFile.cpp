@@ -1,0 +1,48 @@
+#include "recording/WaveFile.h"
+
+#include "platform/DiskSpace.h"
+
+TMMWaveFile::TMMWaveFile(const DiskSpace &disk) : m_disk(disk) {}
+
+void TMMWaveFile::Opened(const WaveFormat &format) {
+    if (m_opened || m_wave.fileName().isEmpty())
+        return;
+    m_wave.create(m_wave.fileName(), format);
+    m_opened = true;
+}
+
+void TMMWaveFile::Started() {
+    if (m_opened)
+        m_started = true;
+}
+
+bool TMMWaveFile::roomFor(qint64 count) const {
+    const qint64 free = m_disk.freeBytes(m_wave.fileName());
+    return free >= 0 && free >= m_wave.ioBufferSize() + count + kSpareBytes;
+}
+
+void TMMWaveFile::BufferReady(const QByteArray &buffer) {
+    const qint64 count = buffer.size();
+    if (m_started && m_enabled && m_wave.isOpen() && count > 0) {
+        if (!roomFor(count) || m_wave.write(buffer) <= 0)
+            Closed();
+    }
+    if (Output)
+        Output(buffer);
+}
+
+void TMMWaveFile::Stopped() { m_started = false; }
+
+void TMMWaveFile::Closed() {
+    if (!m_opened)
+        return;
+    m_started = false;
+    if (m_wave.isEmpty()) {
+        static constexpr char kSilence[4] = {0, 0, 0, 0};
+        m_wave.write(kSilence, sizeof kSilence);
+    }
+    m_wave.close();
+    m_opened = false;
+    if (OnClose)
+        OnClose();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// TMMWaveFile: the file component of the recording chain. It sits between the audio input
+// and the displays: the input calls its chain entry points, it appends each capture buffer
+// to the recording while it is enabled, and it hands every buffer on to `Output`.
+//
+// Chain entry points, called by the audio input on the UI thread, in this order:
+//   Opened(format)  the input opened: with a file name, the recording is created
+//                   (replacing any file of that name; AppError from TMMWave::create);
+//                   without one (monitoring) the component stays closed.
+//   Started()       the input started; only an opened component becomes started.
+//   BufferReady(b)  one capture buffer; written when started, enabled, named and not
+//                   empty, then always passed on to Output.
+//   Stopped()       the input stopped.
+//   Closed()        the input closed: the recording is finalised (an empty one gets 4 zero
+//                   bytes of audio) and OnClose is raised before this returns.
+//
+// Before each write the free space of the file's drive must be at least IOBufferSize +
+// the buffer's size + 10240 bytes. When it is not, when it cannot be read, or when a write
+// fails (which includes a recording that would pass the 4 GiB limit of WAV sizes), the
+// component closes itself exactly as Closed() does: the file is finalised and playable and
+// OnClose ends the recording.
+#include "platform/WaveFormat.h"
+#include "recording/Wave.h"
+
+#include <QByteArray>
+#include <functional>
+
+class DiskSpace;
+
+class TMMWaveFile {
+public:
+    // Bytes kept free on the drive beyond the write buffer and the buffer being written.
+    static constexpr qint64 kSpareBytes = 10240;
+
+    // `disk` must outlive the component.
+    explicit TMMWaveFile(const DiskSpace &disk);
+
+    TMMWave &Wave() { return m_wave; }
+    const TMMWave &Wave() const { return m_wave; }
+
+    // While false, arriving buffers are left out of the file; the next enabled buffer
+    // follows the last written one directly. The gate switches it; false at first.
+    bool Enabled() const { return m_enabled; }
+    void setEnabled(bool on) { m_enabled = on; }
+
+    bool isOpened() const { return m_opened; }
+    bool isStarted() const { return m_started; }
+
+    // Raised synchronously, on the caller's thread, when an opened component closes.
+    std::function<void()> OnClose;
+    // The next component of the chain (the displays); receives every buffer.
+    std::function<void(const QByteArray &buffer)> Output;
+
+    void Opened(const WaveFormat &format);
+    void Started();
+    void BufferReady(const QByteArray &buffer);
+    void Stopped();
+    void Closed();
+
+private:
+    bool roomFor(qint64 count) const;
+
+    const DiskSpace &m_disk;
+    TMMWave m_wave;
+    bool m_enabled = false;
+    bool m_opened = false;
+    bool m_started = false;
+};

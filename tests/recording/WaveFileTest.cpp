@@ -1,0 +1,244 @@
+// The file component in the recording chain: gating, passing on, closing on low space or
+// failure, the empty recording, the close notification.
+#include "WaveTestUtil.h"
+#include "recording/WaveFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <limits>
+#include <vector>
+
+using namespace wavetest;
+
+namespace {
+
+const WaveFormat kPcm8 = WaveFormat::pcm(8000, 8, 1);
+
+class WaveFileChain : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    FakeDiskSpace disk;
+    TMMWaveFile wf{disk};
+    std::vector<QByteArray> passedOn;
+    std::vector<std::string> events;
+    int closes = 0;
+
+    void SetUp() override {
+        wf.Output = [this](const QByteArray &b) {
+            passedOn.push_back(b);
+            events.push_back("output");
+        };
+        wf.OnClose = [this] {
+            ++closes;
+            events.push_back("close");
+        };
+    }
+    QString file() const { return dir.filePath("rec.wav"); }
+    void openAndStart(const WaveFormat &f = kPcm8) {
+        wf.Wave().setFileName(file());
+        wf.Opened(f);
+        wf.Wave().setInfo("ISFT", "Sentrel");
+        wf.Wave().setIOBufferSize(32768);
+        wf.Started();
+    }
+    // Threshold of free bytes for a buffer of `count` bytes.
+    qint64 needed(qint64 count) const { return wf.Wave().ioBufferSize() + count + TMMWaveFile::kSpareBytes; }
+};
+
+QByteArray buffer(char c) { return QByteArray(2004, c); }
+
+TEST_F(WaveFileChain, WritesOnlyEnabledBuffersJoinedAndPassesOnEveryOne) {
+    openAndStart();
+    EXPECT_FALSE(wf.Enabled());
+    wf.BufferReady(buffer('0'));  // the gate has not opened yet
+    wf.setEnabled(true);
+    wf.BufferReady(buffer('a'));
+    wf.setEnabled(false);
+    wf.BufferReady(buffer('-'));
+    wf.setEnabled(true);
+    wf.BufferReady(buffer('b'));
+    wf.Stopped();
+    wf.BufferReady(buffer('s'));  // after stop: passed on, not written
+    EXPECT_EQ(closes, 0);
+    wf.Closed();
+
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(wf.isOpened());
+    EXPECT_EQ(passedOn, (std::vector<QByteArray>{buffer('0'), buffer('a'), buffer('-'), buffer('b'), buffer('s')}));
+    TMMWave r;
+    r.setFileName(file());
+    EXPECT_EQ(r.readData(0, 1 << 20), buffer('a') + buffer('b'));
+    EXPECT_EQ(runTool("soxi", {"-s", file()}).out, "4008");
+    EXPECT_EQ(disk.lastPath, file());
+}
+
+TEST_F(WaveFileChain, EmptyRecordingIsA76ByteFileWithFourZeroBytes) {
+    openAndStart();
+    wf.setEnabled(true);
+    wf.Closed();
+    const QByteArray expected = riffFile(chunk("fmt ", fmtBody(kPcm8, false)) + chunk("data", QByteArray(4, '\0')) +
+                                         chunk("LIST", QByteArray("INFO") + chunk("ISFT", QByteArray("Sentrel\0", 8))));
+    ASSERT_EQ(expected.size(), 76);
+    EXPECT_EQ(readAll(file()), expected);
+    EXPECT_EQ(wf.Wave().dataSize(), 4);
+    EXPECT_EQ(runTool("soxi", {"-s", file()}).out, "4");
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(WaveFileChain, MonitoringWithoutANameCreatesNothing) {
+    wf.Wave().setFileName("");
+    wf.Opened(kPcm8);
+    wf.Started();
+    wf.setEnabled(true);
+    wf.BufferReady(buffer('m'));
+    EXPECT_FALSE(wf.isOpened());
+    EXPECT_FALSE(wf.isStarted());
+    wf.Stopped();
+    wf.Closed();
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(passedOn.size(), 1u);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_EQ(disk.queries, 0);
+}
+
+TEST_F(WaveFileChain, CloseNotificationThatClosesTheChainAgainRunsOnce) {
+    // The window's close handling stops and closes the input, which calls back in.
+    wf.OnClose = [this] {
+        ++closes;
+        wf.Stopped();
+        wf.Closed();
+    };
+    openAndStart();
+    wf.Closed();
+    wf.Closed();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(WaveFileChain, ReplacesAnExistingRecording) {
+    {
+        TMMWave old;
+        old.create(file(), kPcm8);
+        old.write(QByteArray(100000, 'x'));
+    }
+    openAndStart();
+    wf.setEnabled(true);
+    wf.BufferReady(buffer('n'));
+    wf.Closed();
+    EXPECT_EQ(QFileInfo(file()).size(), 72 + 2004);
+}
+
+// --- 2004 x k bytes -----------------------------------------------------------------------
+
+class WaveFileBuffers : public WaveFileChain, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WaveFileBuffers, SizesOfAnEightBitMonoRecording) {
+    const int k = GetParam();
+    openAndStart();
+    wf.setEnabled(true);
+    QByteArray audio;
+    for (int i = 0; i < k; ++i) {
+        const QByteArray b = tone(kPcm8, 2004, 300 + 100 * i);
+        audio += b;
+        wf.BufferReady(b);
+    }
+    wf.Closed();
+    const QByteArray bytes = readAll(file());
+    EXPECT_EQ(bytes.size(), 72 + 2004 * k);
+    EXPECT_EQ(riff::getU32(bytes.constData() + 4), uint32_t(64 + 2004 * k));
+    EXPECT_EQ(riff::getU32(bytes.constData() + 40), uint32_t(2004 * k));
+    EXPECT_EQ(bytes.mid(44, 2004 * k), audio);
+    EXPECT_EQ(runTool("soxi", {"-s", file()}).out, QString::number(2004 * k));
+    EXPECT_EQ(ffprobeField(file(), "duration_ts"), QString::number(2004 * k));
+}
+
+INSTANTIATE_TEST_SUITE_P(K, WaveFileBuffers, ::testing::Values(1, 2, 17, 40));
+
+// --- Free space -------------------------------------------------------------------------
+
+struct SpaceCase {
+    const char *name;
+    qint64 freeOffset;  // free space relative to the threshold; kUnreadable: cannot be read
+    bool written;
+};
+
+constexpr qint64 kUnreadable = std::numeric_limits<qint64>::min();
+
+void PrintTo(const SpaceCase &c, std::ostream *os) { *os << c.name; }
+
+class WaveFileSpace : public WaveFileChain, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(WaveFileSpace, ClosesFinishedBeforeTheDiskFills) {
+    const SpaceCase &c = GetParam();
+    openAndStart();
+    wf.setEnabled(true);
+    for (int i = 0; i < 3; ++i)
+        wf.BufferReady(buffer('a' + i));
+    disk.free = c.freeOffset == kUnreadable ? -1 : needed(2004) + c.freeOffset;
+    events.clear();
+    wf.BufferReady(buffer('z'));
+
+    if (c.written) {
+        EXPECT_TRUE(wf.isOpened());
+        EXPECT_EQ(events, (std::vector<std::string>{"output"}));
+        EXPECT_EQ(wf.Wave().dataSize(), 4 * 2004);
+        return;
+    }
+    // Closed at once, inside the buffer's call, then the buffer still goes on.
+    EXPECT_EQ(events, (std::vector<std::string>{"close", "output"}));
+    EXPECT_FALSE(wf.isOpened());
+    EXPECT_FALSE(wf.isStarted());
+    wf.BufferReady(buffer('y'));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(passedOn.size(), 5u);
+    // Finished and playable, holding the three buffers written before.
+    EXPECT_EQ(QFileInfo(file()).size(), 72 + 3 * 2004);
+    EXPECT_EQ(runTool("soxi", {"-s", file()}).out, "6012");
+    EXPECT_EQ(ffprobeField(file(), "duration_ts"), "6012");
+    TMMWave r;
+    r.setFileName(file());
+    EXPECT_EQ(r.readData(0, 1 << 20), buffer('a') + buffer('b') + buffer('c'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WaveFileSpace,
+                         ::testing::Values(SpaceCase{"exactly_enough", 0, true},
+                                           SpaceCase{"plenty", qint64(1) << 30, true},
+                                           SpaceCase{"one_byte_short", -1, false},
+                                           SpaceCase{"none_left", -(32768 + 2004 + 10240), false},
+                                           SpaceCase{"unreadable", kUnreadable, false}));
+
+TEST_F(WaveFileChain, ThresholdFollowsTheWriteBufferSize) {
+    openAndStart();
+    wf.Wave().setIOBufferSize(8192);
+    wf.setEnabled(true);
+    disk.free = 8192 + 2004 + TMMWaveFile::kSpareBytes;
+    wf.BufferReady(buffer('a'));
+    EXPECT_TRUE(wf.isOpened());
+    wf.Wave().setIOBufferSize(32768);
+    wf.BufferReady(buffer('b'));
+    EXPECT_FALSE(wf.isOpened());
+    EXPECT_EQ(wf.Wave().dataSize(), 2004);
+}
+
+TEST_F(WaveFileChain, FailedWriteClosesAndKeepsWhatReachedTheDisk) {
+    std::size_t beforeClose = 0;
+    {
+        FileSizeLimit limit(44 + 50000);
+        ASSERT_TRUE(limit.ok());
+        openAndStart();
+        wf.setEnabled(true);
+        for (int i = 0; i < 60 && wf.isOpened(); ++i)
+            wf.BufferReady(tone(kPcm8, 2004, 200 + i));
+        beforeClose = passedOn.size();
+    }
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(wf.isOpened());
+    EXPECT_LT(beforeClose, 60u);
+    const QByteArray bytes = readAll(file());
+    EXPECT_EQ(riff::getU32(bytes.constData() + 40), 50000u);
+    EXPECT_EQ(riff::getU32(bytes.constData() + 4), uint32_t(bytes.size() - 8));
+    EXPECT_EQ(runTool("soxi", {"-s", file()}).out, "50000");
+}
+
+}  // namespace
