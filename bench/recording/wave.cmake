@@ -1,0 +1,1 @@
+sentrel_bench(bench_wave SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveBench.cpp LIBS sentrel_recording)
