@@ -10,8 +10,10 @@
 
 QFont UiFont(const QString &family, int pixelSize, bool bold) {
     QFont f;
+    // Liberation Sans has Arial's metrics; the condensed DejaVu face comes closest where
+    // neither is installed, so that texts fit the widths they were laid out for.
     f.setFamilies({family, QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("DejaVu Sans")});
+                   QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     f.setStyleHint(QFont::SansSerif);
@@ -63,7 +65,22 @@ void TStatusBar::paintEvent(QPaintEvent *) {
         p.drawLine(r.bottomLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomRight());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter, m_texts[i]);
+        // A text wider than its panel starts at the panel's left edge and runs on towards
+        // the next panel rather than losing its beginning.
+        const QRect textRect = r.adjusted(2, 0, -2, 0);
+        if (p.fontMetrics().horizontalAdvance(m_texts[i]) <= textRect.width()) {
+            p.drawText(textRect, Qt::AlignCenter, m_texts[i]);
+        } else {
+            int end = width();
+            for (qsizetype j = i + 1; j < m_widths.size(); ++j) {
+                if (m_widths[j] > 0) {
+                    end = x + w;
+                    break;
+                }
+            }
+            p.drawText(QRect(textRect.left(), textRect.top(), end - textRect.left() - 2, textRect.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, m_texts[i]);
+        }
         x += w;
     }
 }

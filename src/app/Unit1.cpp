@@ -122,7 +122,7 @@ void TForm1::BuildWindow() {
         auto *d = new TMMLEDDigit(c);
         d->setMaxValue(maxValue);
         d->setColon(colon);
-        place(d, x, y, colon ? 10 : 13, 20, hint);
+        place(d, x, y, 13, 20, hint);
         return d;
     };
 
@@ -314,6 +314,12 @@ void TForm1::BuildWindow() {
     Colon1 = digit(77, 295, 9, true, QStringLiteral("Playback time"));
     ss2 = digit(88, 295, 5, false, playSeconds);
     ss = digit(100, 295, 9, false, playSeconds);
+    // A colon is designed over the edge of the digit before it and paints a black ground:
+    // it goes under that digit so that it hides none of its segments.
+    MMLEDDigit1->stackUnder(rrhh);
+    MMLEDDigit4->stackUnder(rrmm);
+    MMLEDDigit5->stackUnder(hh);
+    Colon1->stackUnder(mm);
     for (auto [units, tens] : {std::pair{rrhh, rrhh2}, {rrmm, rrmm2}, {rrss, rrss2}, {hh, hh2}, {mm, mm2}, {ss, ss2}}) {
         units->setCascadeValues(true);
         units->setConnect(tens);

@@ -1,0 +1,147 @@
+#include "platform/AppError.h"
+#include "shell/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kKey = QString::fromUtf16(kSettingsKey);
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("conf/Sentrel.ini"));
+    SettingsStore store{path};
+
+    QString fileText() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void writeFile(const QByteArray &bytes) const {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QString errorOf(const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const AppError &e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    }
+};
+
+TEST_F(SettingsStoreTest, NoFileMeansNoKeyAndReadsFailWithTheSystemText) {
+    EXPECT_FALSE(store.openKeyFullAccess(kKey));
+    EXPECT_EQ(errorOf([&] { store.readValue(kKey, QStringLiteral("Trigger")); }),
+              QStringLiteral("No such file or directory"));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SettingsStoreTest, CreatingASubKeyCreatesTheKeyAboveIt) {
+    ASSERT_TRUE(store.createKey(kKey + QStringLiteral("\\Delay")));
+    EXPECT_TRUE(store.openKeyFullAccess(kKey));
+    EXPECT_TRUE(store.openKeyFullAccess(QStringLiteral("\\SOFTWARE\\sentrel\\delay")));
+    EXPECT_EQ(store.readValue(kKey, QStringLiteral("Delay")), QString());  // missing value: empty
+    EXPECT_TRUE(store.createKey(kKey + QStringLiteral("\\Delay")));        // again: no change
+    EXPECT_EQ(fileText(), QStringLiteral("[Software\\Sentrel\\Delay]\n"));
+}
+
+TEST_F(SettingsStoreTest, ValuesRoundTripExactly) {
+    const QList<std::pair<QString, QString>> values{
+        {QStringLiteral("Trigger"), QStringLiteral("10")},
+        {QStringLiteral("Sample Rate"), QStringLiteral("8000")},
+        {QStringLiteral("Bit Rate"), QString()},
+        {QStringLiteral("a=b"), QStringLiteral("x=y")},
+        {QStringLiteral("[odd"), QStringLiteral("  spaced  ")},
+        {QStringLiteral(";semi"), QStringLiteral("C:\\Temp\\n and\nnew line\r\n")},
+        {QStringLiteral("Straße"), QStringLiteral("日本語")},
+    };
+    for (const auto &[name, value] : values)
+        store.writeValue(kKey, name, value);
+    const SettingsStore again(path);
+    for (const auto &[name, value] : values)
+        EXPECT_EQ(again.readValue(kKey, name), value) << name.toStdString();
+}
+
+TEST_F(SettingsStoreTest, WritingAValueReplacesItWhateverItsCase) {
+    store.writeValue(kKey, QStringLiteral("ROS"), QStringLiteral("0"));
+    store.writeValue(kKey, QStringLiteral("ros"), QStringLiteral("1"));
+    EXPECT_EQ(store.readValue(kKey, QStringLiteral("Ros")), QStringLiteral("1"));
+    EXPECT_EQ(fileText(), QStringLiteral("[Software\\Sentrel]\nROS=1\n"));
+}
+
+TEST_F(SettingsStoreTest, HandWrittenFileIsRead) {
+    writeFile("; written by hand\r\n\r\n[Software\\Sentrel]\r\n  Trigger = 42\r\n# comment\r\nLogging=0\r\n"
+              "[Other]\r\nTrigger=7\r\n");
+    EXPECT_TRUE(store.openKeyFullAccess(kKey));
+    EXPECT_EQ(store.readValue(kKey, QStringLiteral("Trigger")), QStringLiteral(" 42"));
+    EXPECT_EQ(store.readValue(kKey, QStringLiteral("Logging")), QStringLiteral("0"));
+    EXPECT_EQ(store.readValue(QStringLiteral("Other"), QStringLiteral("Trigger")), QStringLiteral("7"));
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsReportedAndNeverRewritten) {
+    const QByteArray damaged = "[Software\\Sentrel]\nTrigger=10\nthis line has no equals sign\n";
+    writeFile(damaged);
+    const QString error = errorOf([&] { store.readValue(kKey, QStringLiteral("Trigger")); });
+    EXPECT_TRUE(error.contains(QStringLiteral("line 3"))) << error.toStdString();
+    EXPECT_FALSE(store.openKeyFullAccess(kKey));
+    EXPECT_FALSE(store.createKey(kKey + QStringLiteral("\\Delay")));
+    EXPECT_EQ(errorOf([&] { store.writeValue(kKey, QStringLiteral("Trigger"), QStringLiteral("5")); }), error);
+    EXPECT_EQ(fileText().toUtf8(), damaged);
+}
+
+TEST_F(SettingsStoreTest, ValueBeforeAnyKeyIsDamage) {
+    writeFile("Trigger=10\n");
+    EXPECT_TRUE(errorOf([&] { store.readValue(kKey, QStringLiteral("Trigger")); }).contains(QStringLiteral("line 1")));
+}
+
+TEST_F(SettingsStoreTest, UnwritableLocationFailsTheProbeAndTheWrite) {
+    writeFile("");  // conf/Sentrel.ini is now a file; put the store beneath it
+    const SettingsStore blocked(path + QStringLiteral("/Sentrel.ini"));
+    EXPECT_FALSE(blocked.createKey(kKey + QStringLiteral("\\Delay")));
+    EXPECT_FALSE(blocked.openKeyFullAccess(kKey));
+    const QString error = errorOf([&] { blocked.writeValue(kKey, QStringLiteral("Trigger"), QStringLiteral("1")); });
+    EXPECT_NE(error, QStringLiteral("<no error>"));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileIsAnError) {
+    QDir().mkpath(path);  // a folder where the file should be
+    EXPECT_NE(errorOf([&] { store.readValue(kKey, QStringLiteral("Trigger")); }), QStringLiteral("<no error>"));
+    EXPECT_FALSE(store.createKey(kKey));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST_F(SettingsStoreTest, DeleteKeyRemovesItsSubKeysAndKeepsOthers) {
+    store.createKey(kKey + QStringLiteral("\\Delay"));
+    store.writeValue(kKey, QStringLiteral("Trigger"), QStringLiteral("10"));
+    store.writeValue(QStringLiteral("\\Software\\Other"), QStringLiteral("x"), QStringLiteral("1"));
+    EXPECT_TRUE(store.deleteKey(kKey));
+    EXPECT_FALSE(store.openKeyFullAccess(kKey));
+    EXPECT_FALSE(store.openKeyFullAccess(kKey + QStringLiteral("\\Delay")));
+    EXPECT_EQ(store.readValue(QStringLiteral("\\Software\\Other"), QStringLiteral("x")), QStringLiteral("1"));
+    EXPECT_FALSE(store.deleteKey(kKey));
+    EXPECT_TRUE(store.deleteKey(QStringLiteral("\\Software")));
+    EXPECT_FALSE(QFile::exists(path));  // nothing left: the file goes
+}
+
+TEST(SettingsFilePathTest, EnvironmentNamesTheFileElseTheUsersConfigFolder) {
+    const QByteArray saved = qgetenv("SENTREL_SETTINGS");
+    qputenv("SENTREL_SETTINGS", "/tmp/elsewhere/s.ini");
+    EXPECT_EQ(SettingsFilePath(), QStringLiteral("/tmp/elsewhere/s.ini"));
+    qputenv("SENTREL_SETTINGS", "");
+    EXPECT_TRUE(SettingsFilePath().endsWith(QStringLiteral("/Sentrel/Sentrel.ini")));
+    EXPECT_TRUE(QDir::isAbsolutePath(SettingsFilePath()));
+    if (saved.isNull())
+        qunsetenv("SENTREL_SETTINGS");
+    else
+        qputenv("SENTREL_SETTINGS", saved);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+sentrel_test(shell_store_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ConvertTest.cpp
+  LIBS sentrel_shell)

@@ -1,0 +1,113 @@
+#pragma once
+// Builds the main window with fakes for its seams: a clock the test sets and moves, dialogs
+// that record what they show and answer from queues, a disk-space query with set figures,
+// a desktop launcher that records what it was asked to start, and a settings file in a
+// temporary folder. Header-only: only tests that link sentrel_window include it.
+#include "app/Seams.h"
+#include "app/Unit1.h"
+#include "platform/Clock.h"
+#include "platform/DesktopLauncher.h"
+#include "platform/Dialogs.h"
+#include "platform/DiskSpace.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class FakeClock final : public Clock {
+public:
+    QDateTime current{QDate(2026, 3, 14), QTime(9, 26, 53)};
+    QDateTime now() const override { return current; }
+    void advanceMs(qint64 ms) { current = current.addMSecs(ms); }
+};
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Message {
+        QString text;
+        QString caption;
+        MsgType type;
+        MsgButtons buttons;
+    };
+    QList<Message> messages;              // every message box, in order
+    QStringList errors;                   // every standard error box, in order
+    QList<FileDialogSpec> fileDialogs;    // every file dialog asked for
+    QQueue<MsgResult> answers;            // Yes/No answers; empty: No
+    QQueue<QString> fileNames;            // chosen files; empty: cancelled
+
+    MsgResult messageBox(const QString &text, const QString &caption, MsgType type, MsgButtons buttons) override {
+        messages.append({text, caption, type, buttons});
+        if (buttons == MsgButtons::Ok)
+            return MsgResult::Ok;
+        return answers.isEmpty() ? MsgResult::No : answers.dequeue();
+    }
+    void errorBox(const QString &message) override { errors.append(message); }
+    QString openFileName(const FileDialogSpec &spec) override { return nextFile(spec); }
+    QString saveFileName(const FileDialogSpec &spec) override { return nextFile(spec); }
+
+private:
+    QString nextFile(const FileDialogSpec &spec) {
+        fileDialogs.append(spec);
+        return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+    }
+};
+
+class FakeDiskSpace final : public DiskSpace {
+public:
+    qint64 free = 10LL * 1024 * 1024 * 1024;
+    qint64 total = 100LL * 1024 * 1024 * 1024;
+    qint64 freeBytes(const QString &) const override { return free; }
+    qint64 totalBytes(const QString &) const override { return total; }
+};
+
+class RecordingLauncher final : public DesktopLauncher {
+public:
+    QStringList documents;
+    QList<QStringList> programs;  // program first, then its arguments
+    bool startResult = true;
+    void openDocument(const QString &pathOrUrl) override { documents.append(pathOrUrl); }
+    bool startProgram(const QString &program, const QStringList &arguments) override {
+        programs.append(QStringList{program} + arguments);
+        return startResult;
+    }
+};
+
+// Owns the fakes and the window. Write the settings file before make() to start with
+// stored settings; the window is built (and FormCreate run) by make().
+struct FormFixture {
+    QTemporaryDir dir;
+    FakeClock clock;
+    ScriptedDialogs dialogs;
+    FakeDiskSpace diskSpace;
+    RecordingLauncher launcher;
+    TForm1Seams seams;
+    std::unique_ptr<TForm1> form;
+
+    FormFixture() {
+        seams.clock = &clock;
+        seams.dialogs = &dialogs;
+        seams.diskSpace = &diskSpace;
+        seams.desktopLauncher = &launcher;
+        seams.settingsPath = dir.filePath(QStringLiteral("Sentrel.ini"));
+    }
+
+    TForm1 &make() {
+        form = std::make_unique<TForm1>(seams);
+        return *form;
+    }
+
+    // Writes the settings file as given (INI text, UTF-8).
+    void writeSettings(const QString &iniText) const {
+        QFile f(seams.settingsPath);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(iniText.toUtf8());
+    }
+    QString settingsText() const {
+        QFile f(seams.settingsPath);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
