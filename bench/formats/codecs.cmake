@@ -1,0 +1,2 @@
+sentrel_bench(bench_codecs SOURCES ${CMAKE_CURRENT_LIST_DIR}/CodecsBench.cpp
+  LIBS sentrel_formats)

@@ -1,0 +1,81 @@
+#pragma once
+// Streaming encoder, decoder and PCM converter over libavcodec and libswresample, which this
+// header does not show. Each object belongs to one thread at a time. Failures of the codec
+// library raise AppError with its message.
+#include "platform/WaveFormat.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QtGlobal>
+#include <memory>
+
+// PCM in, the target format out. Input is interleaved PCM at the target's rate and channels,
+// 8-bit unsigned or 16-bit signed (inputBits), in chunks of any size (whole sample frames).
+// Output is whole blocks of the target format (multiples of its block align).
+class FormatEncoder {
+public:
+    explicit FormatEncoder(const WaveFormat &target, int inputBits = 16);
+    ~FormatEncoder();
+    FormatEncoder(const FormatEncoder &) = delete;
+    FormatEncoder &operator=(const FormatEncoder &) = delete;
+
+    const WaveFormat &format() const;
+
+    // Encoded bytes of the whole blocks completed by this chunk.
+    QByteArray encode(QByteArrayView pcm);
+    // The rest: the last block padded with silence, and what the codec still holds.
+    // Nothing may be encoded after it.
+    QByteArray flush();
+    // Sample frames taken in so far (per channel, padding not counted): the "fact" figure.
+    qint64 samplesEncoded() const;
+
+    // The encoded bytes, in the order encode() gave them, decoded back to 16-bit signed
+    // interleaved PCM (for the level displays). Keeps its own decoder state.
+    QByteArray decodeToPcm(QByteArrayView encoded);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The bytes of a wave file's data chunk in its format, out 16-bit signed interleaved PCM at
+// the format's rate and channels. Input may come in chunks of any size; a partial block waits
+// for the next chunk.
+class FormatDecoder {
+public:
+    explicit FormatDecoder(const WaveFormat &source);
+    ~FormatDecoder();
+    FormatDecoder(const FormatDecoder &) = delete;
+    FormatDecoder &operator=(const FormatDecoder &) = delete;
+
+    static bool canDecode(const WaveFormat &source);
+
+    QByteArray decode(QByteArrayView bytes);
+    // The rest that the codec holds; a trailing partial block is dropped.
+    QByteArray flush();
+
+    int channels() const;
+    int sampleRate() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Interleaved PCM from one rate, channel count and width (8 unsigned, 16 signed) to another.
+class PcmConverter {
+public:
+    PcmConverter(int inRate, int inChannels, int inBits, int outRate, int outChannels,
+                 int outBits);
+    ~PcmConverter();
+    PcmConverter(const PcmConverter &) = delete;
+    PcmConverter &operator=(const PcmConverter &) = delete;
+
+    QByteArray convert(QByteArrayView pcm);
+    // What the resampler still holds.
+    QByteArray flush();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
