@@ -11,11 +11,7 @@
 
 namespace {
 
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 QByteArray minuteOfSpeechLikePcm() {
     const int rate = 8000;

@@ -129,7 +129,9 @@ void ToS16::setUp(const AVFrame *frame) {
 
     AVChannelLayout in{};
     AVChannelLayout out{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    // A layout that names no channels (only a count) becomes the usual one for that count.
+    if (frame->ch_layout.order != AV_CHANNEL_ORDER_NATIVE &&
+        frame->ch_layout.order != AV_CHANNEL_ORDER_CUSTOM)
         av_channel_layout_default(&in, frame->ch_layout.nb_channels);
     else
         check(av_channel_layout_copy(&in, &frame->ch_layout), "av_channel_layout_copy");
