@@ -1,0 +1,124 @@
+#pragma once
+// The audio input of the recording chain: captures from a CaptureDevice and hands the sound
+// on in whole buffers of BufferSize bytes, one by one and in order, first to OnBufferReady
+// (the gate), then to Output (the file writer). No widgets. UI thread only.
+//
+// Notifications are direct calls. OnStart and OnStop run inside the Start() and Stop()
+// that cause them; Close() of a started input stops it first, so OnStop runs inside
+// Close(). Handlers may call back into the input: a Stop() or Close() made while a buffer
+// is being handed on takes effect once that buffer has been handled.
+#include "platform/CaptureDevice.h"
+#include "platform/WaveFormat.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+enum class WaveInMode { Mono, Stereo };
+
+class TMMWaveIn {
+public:
+    using Notify = std::function<void()>;
+    using BufferNotify = std::function<void(const QByteArray &buffer)>;
+
+    static constexpr int kMinSampleRate = 8000;    // Hz
+    static constexpr int kMaxSampleRate = 100000;  // Hz
+
+    explicit TMMWaveIn(CaptureDevice &device);
+    ~TMMWaveIn();
+    TMMWaveIn(const TMMWaveIn &) = delete;
+    TMMWaveIn &operator=(const TMMWaveIn &) = delete;
+
+    // PCM properties. A sample rate outside 8000..100000 Hz is raised or lowered to the
+    // nearer bound; a width other than 16 bits means 8 bits. Each setter makes the
+    // recording format the PCM format of the three.
+    int SampleRate() const { return m_sampleRate; }
+    void SetSampleRate(int hz);
+    int BitLength() const { return m_bitLength; }
+    void SetBitLength(int bits);
+    WaveInMode Mode() const { return m_mode; }
+    void SetMode(WaveInMode mode);
+    int Channels() const { return m_mode == WaveInMode::Stereo ? 2 : 1; }
+
+    // The recording format. A valid PCM format (8 or 16 bits, 1 or 2 channels) sets the
+    // three properties; any other format is kept as it is for the file writer and the
+    // properties stay (capture itself is always in the PCM properties).
+    const WaveFormat &GetWaveFormat() const { return m_waveFormat; }
+    void SetWaveFormat(const WaveFormat &format);
+
+    // Bytes per buffer handed on (default 2004) and how many whole buffers may wait
+    // (default 20); beyond that the oldest waiting buffer is dropped. Both at least 1.
+    // Changes take effect at the next Open().
+    int BufferSize() const { return m_bufferSize; }
+    void SetBufferSize(int bytes);
+    int NumBuffers() const { return m_numBuffers; }
+    void SetNumBuffers(int count);
+
+    // Each throws AppError "WaveInOpen:\n\r<system text>" (or "WaveInStart:...") when the
+    // device refuses; the input is then left as it was before the call.
+    void Open();
+    void Start();    // opens first when closed; nothing when started
+    void Pause();    // while started: no buffers are handed on and the position holds
+    void Restart();  // resumes a paused input; nothing otherwise
+    void Stop();     // hands on what is left, then OnStop; nothing when not started
+    void Close();    // stops first when started
+
+    bool Opened() const { return m_opened; }
+    bool Started() const { return m_started; }
+    bool Paused() const { return m_paused; }
+
+    // Milliseconds of sound captured since the input was started, pauses excluded;
+    // 0 while closed.
+    qint64 Position() const;
+    // Buffers lost because more than NumBuffers were waiting, since the last Start().
+    qint64 DroppedBuffers() const { return m_dropped; }
+
+    Notify OnOpen;
+    Notify OnClose;
+    Notify OnStart;
+    Notify OnStop;
+    BufferNotify OnBufferReady;
+    // The device failed during capture (for instance it was removed): raised after the
+    // stop path has run, with the system's text. The input is then stopped, still open.
+    std::function<void(const QString &message)> OnError;
+
+    // The next component of the chain, which follows the input's open, start, stop and
+    // close and receives each buffer after OnBufferReady. Each part is optional.
+    BufferNotify Output;
+    std::function<void(const WaveFormat &format)> OutputOpen;
+    Notify OutputStart;
+    Notify OutputStop;
+    Notify OutputClose;
+
+private:
+    void rebuildPcmFormat();
+    PcmFormat captureFormat() const;
+    void onData(const QByteArray &bytes);
+    void onDeviceError(const QString &message);
+    void deliverWholeBuffers();
+    void deliver(const QByteArray &buffer);
+    void runPendingRequests();
+    void doStop(bool flush);
+    void doClose(bool flush);
+
+    CaptureDevice &m_device;
+    int m_sampleRate = 8000;
+    int m_bitLength = 8;
+    WaveInMode m_mode = WaveInMode::Mono;
+    WaveFormat m_waveFormat = WaveFormat::pcm(8000, 8, 1);
+    int m_bufferSize = 2004;
+    int m_numBuffers = 20;
+
+    bool m_opened = false;
+    bool m_started = false;
+    bool m_paused = false;
+    PcmFormat m_openFormat;     // what the device captures while open
+    QByteArray m_pending;       // captured, not yet handed on
+    qint64 m_capturedBytes = 0; // since Start(), pauses excluded
+    qint64 m_dropped = 0;
+    bool m_delivering = false;
+    bool m_stopRequested = false;
+    bool m_closeRequested = false;
+    QString m_pendingError;     // a device failure noticed while a buffer was handed on
+};

@@ -1,0 +1,153 @@
+// Capture from the rig's microphone through the real sound server.
+#include "support/AudioRig.h"
+#include "platform/AppError.h"
+#include "platform/QtCaptureDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+using namespace audiorig;
+
+void runEventsFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+template <typename Pred>
+bool runEventsUntil(Pred done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class CaptureDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!rigAvailable())
+            GTEST_SKIP() << "needs the private sound server (AUDIO test)";
+        ASSERT_TRUE(dir.isValid());
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CaptureDeviceTest, UsesTheServersDefaultInputNotTheFirstListed) {
+    QtCaptureDevice device;
+    device.open(PcmFormat{8000, 8, 1});
+    EXPECT_EQ(device.device().id(), QByteArray("sentrel_input"));
+    device.close();
+}
+
+TEST_F(CaptureDeviceTest, ToneSpokenIntoTheMicrophoneIsCaptured) {
+    const Pcm fmt{8000, 8, 1};
+    const QString wav = dir.filePath("tone.wav");
+    ASSERT_TRUE(writeWav(wav, Pcm{8000, 16, 1}, tone(Pcm{8000, 16, 1}, 1000, 1000, 0.5)));
+
+    QtCaptureDevice device;
+    QByteArray captured;
+    int chunks = 0;
+    QString error;
+    device.setDataHandler([&](const QByteArray &b) {
+        captured.append(b);
+        ++chunks;
+    });
+    device.setErrorHandler([&](const QString &m) { error = m; });
+    device.open(PcmFormat{fmt.sampleRate, fmt.bits, fmt.channels});
+    EXPECT_TRUE(device.isOpen());
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    device.start();
+    ASSERT_TRUE(runEventsUntil([&] { return !captured.isEmpty(); }, 5000)) << "no data within 5 s";
+    const qint64 latencyMs = sinceStart.elapsed();
+    std::printf("capture latency (start to first data): %lld ms\n", static_cast<long long>(latencyMs));
+    RecordProperty("first_data_ms", static_cast<int>(latencyMs));
+
+    runEventsFor(300);
+    const qsizetype silenceEnd = captured.size();
+    auto speaker = speakAsync(wav);
+    ASSERT_TRUE(speaker);
+    ASSERT_TRUE(runEventsUntil([&] { return speaker->state() == QProcess::NotRunning; }, 10000));
+    runEventsFor(400);
+    device.stop();
+    const qsizetype total = captured.size();
+    runEventsFor(100);
+    EXPECT_EQ(captured.size(), total) << "data after stop";
+    device.close();
+    EXPECT_FALSE(device.isOpen());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_GT(chunks, 5) << "data comes in small pieces, not in one lump";
+
+    const std::vector<double> before = samples(fmt, captured.left(silenceEnd));
+    EXPECT_LT(rms(before), 0.02) << "the microphone is silent before the tone";
+
+    // The loudest half second holds the tone at 1 kHz and nothing much at 1.5 kHz.
+    const std::vector<double> all = samples(fmt, captured);
+    const size_t win = 4000;
+    double best = 0, other = 0;
+    size_t bestAt = 0;
+    for (size_t at = 0; at + win <= all.size(); at += 400) {
+        const std::vector<double> w(all.begin() + long(at), all.begin() + long(at + win));
+        const double level = toneLevel(w, fmt.sampleRate, 1000);
+        if (level > best) {
+            best = level;
+            bestAt = at;
+            other = toneLevel(w, fmt.sampleRate, 1500);
+        }
+    }
+    EXPECT_GT(best, 0.3) << "1 kHz tone at half scale not found";
+    EXPECT_LT(other, 0.05);
+    // Zero crossings of a 1 kHz tone: 2000 a second, 1000 in half a second.
+    int crossings = 0;
+    for (size_t i = bestAt + 1; i < bestAt + win; ++i)
+        if ((all[i - 1] < 0) != (all[i] < 0))
+            ++crossings;
+    EXPECT_NEAR(crossings, 1000, 30);
+}
+
+TEST_F(CaptureDeviceTest, SixteenBitStereoAtAnotherRate) {
+    QtCaptureDevice device;
+    QByteArray captured;
+    device.setDataHandler([&](const QByteArray &b) { captured.append(b); });
+    device.open(PcmFormat{22050, 16, 2});
+    device.start();
+    runEventsFor(500);
+    device.stop();
+    device.close();
+    // About half a second at 88200 bytes a second, in whole frames.
+    EXPECT_GT(captured.size(), 88200 / 4);
+    EXPECT_EQ(captured.size() % 4, 0);
+}
+
+TEST_F(CaptureDeviceTest, OpenStartStopCloseMayBeRepeated) {
+    QtCaptureDevice device;
+    int got = 0;
+    device.setDataHandler([&](const QByteArray &b) { got += int(b.size()); });
+    for (int i = 0; i < 3; ++i) {
+        device.open(PcmFormat{8000, 8, 1});
+        device.start();
+        device.start();
+        EXPECT_TRUE(runEventsUntil([&] { return got > 0; }, 5000)) << "round " << i;
+        device.stop();
+        device.stop();
+        device.close();
+        device.close();
+        got = 0;
+    }
+}
+
+TEST_F(CaptureDeviceTest, StartBeforeOpenIsAnError) {
+    QtCaptureDevice device;
+    EXPECT_THROW(device.start(), AppError);
+}
+
+}  // namespace
