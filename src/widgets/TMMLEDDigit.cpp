@@ -72,6 +72,9 @@ void TMMLEDDigit::clampShown()
 void TMMLEDDigit::setColon(bool on)
 {
     m_colon = on;
+    // A colon sits over the edges of its neighbours on the black panel: it paints only its
+    // dots, so it hides no segment of theirs whatever the stacking order.
+    setAttribute(Qt::WA_OpaquePaintEvent, !on);
     update();
 }
 
@@ -90,12 +93,12 @@ void TMMLEDDigit::setUnlitColor(const QColor &c)
 void TMMLEDDigit::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
     if (m_colon) {
         p.fillRect(5, 5, 3, 3, m_lit);
         p.fillRect(5, 12, 3, 3, m_lit);
         return;
     }
+    p.fillRect(rect(), Qt::black);
     const unsigned lit = kDigitSegments[std::clamp(m_value, 0, 9)];
     for (std::size_t i = 0; i < kSegments.size(); ++i) {
         const auto &s = kSegments[i];

@@ -2,7 +2,8 @@
 // One seven-segment LED digit, 13 x 20 pixels: lit segments lime, unlit segments teal, on
 // black. A field of two digits is driven through its units digit: with cascading on and a
 // tens digit connected, setValue(57) shows 7 here and hands 5 to the tens digit.
-// A colon digit draws ":" and no unlit segments. UI thread only.
+// A colon digit draws ":" and nothing else: no unlit segments and no ground of its own, so it
+// may overlap its neighbours on the black panel. UI thread only.
 #include <QColor>
 #include <QWidget>
 

@@ -113,16 +113,37 @@ TEST(LEDDigit, PaintsLitAndUnlitSegmentsOnBlack)
     EXPECT_EQ(pixelAt(eight, 2, 5), kLime);
 }
 
-TEST(LEDDigit, ColonDrawsTwoDotsAndNoUnlitSegments)
+// On a panel, as in the window: the colon overlaps the edges of the digits on both sides and
+// must hide none of their segments, above or below them.
+TEST(LEDDigit, ColonDrawsTwoDotsOnlyAndHidesNoNeighbour)
 {
-    TMMLEDDigit d;
-    d.setColon(true);
-    const QImage img = renderImage(d);
-    EXPECT_EQ(pixelAt(img, 6, 6), kLime);
-    EXPECT_EQ(pixelAt(img, 6, 13), kLime);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            ASSERT_NE(pixelAt(img, x, y), kTeal) << x << "," << y;
+    for (bool colonOnTop : {false, true}) {
+        QWidget panel;
+        panel.resize(40, 20);
+        panel.setAutoFillBackground(true);
+        QPalette pal = panel.palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        panel.setPalette(pal);
+        TMMLEDDigit left(&panel), colon(&panel), right(&panel);
+        left.move(0, 0);
+        colon.move(10, 0);
+        right.move(20, 0);
+        colon.setColon(true);
+        left.setValue(8);
+        right.setValue(8);
+        if (colonOnTop)
+            colon.raise();
+        else
+            colon.lower();
+        const QImage img = renderImage(panel);
+        EXPECT_EQ(pixelAt(img, 16, 6), kLime) << colonOnTop;
+        EXPECT_EQ(pixelAt(img, 16, 13), kLime) << colonOnTop;
+        EXPECT_EQ(pixelAt(img, 11, 5), kLime) << "b of the left digit";
+        EXPECT_EQ(pixelAt(img, 22, 5), kLime) << "f of the right digit";
+        for (int y = 0; y < 20; ++y)
+            for (int x = 13; x < 20; ++x)
+                ASSERT_NE(pixelAt(img, x, y), kTeal) << x << "," << y;
+    }
 }
 
 } // namespace
