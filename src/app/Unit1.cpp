@@ -45,6 +45,7 @@ TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     BuildMenu();
     BuildTimers();
     BindHandlers();
+    BuildRecordingChain();
     Guarded([this] { FormCreate(this); });
 }
 

@@ -18,6 +18,9 @@
 #include "app/Guard.h"
 #include "app/Seams.h"
 #include "platform/Dialogs.h"
+#include "recording/WaveFile.h"
+#include "recording/WaveIn.h"
+#include "recording/ui/MMConnector.h"
 #include "shell/SettingsStore.h"
 
 #include <QCheckBox>
@@ -34,6 +37,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 class TMMLEDDigit;
 class TMMLevel;
@@ -97,13 +101,12 @@ public:
     QString downloadpath;
     QString HelpFile;  // the application's help file, relative to the current directory
 
-    // Sample rate and width loaded from the settings; the audio input takes them over when
-    // it is built. Rate kept within 8000..100000 Hz, width 8 or 16 bits.
+    // Sample rate and width loaded from the settings, applied to the audio input WaveIn1 as
+    // they are loaded. Rate kept within 8000..100000 Hz, width 8 or 16 bits.
     int InputSampleRate = 8000;
     int InputBitLength = 8;
     void SetInputSampleRate(int hz);
-    // The level meter's decay (1..16); the level model takes it over when it is built.
-    int LevelDecay = 1;
+    void SetInputBitLength(int bits);
 
     // ---- Window-level variables ----
     bool FormReady = false;
@@ -223,6 +226,27 @@ public:
     void PosTimerTimer(QObject *Sender);
     // Exit steps 2 and 3: stop the audio input, then close it.
     void StopAndCloseInput();
+    // The recording chain, in the order each captured buffer takes: the audio input, the
+    // gate WaveIn1BufferReady, the file component, the displays. Built with the window.
+    std::unique_ptr<CaptureDevice> NoCaptureDevice;  // stands in when no device was given
+    std::unique_ptr<TMMWaveIn> WaveIn1;
+    std::unique_ptr<TMMWaveFile> WaveFile1;
+    std::unique_ptr<TMMConnector> MMConnector1;
+    // Hours, minutes and seconds last put on the recorded-time digits.
+    struct RecordTime {
+        quint16 hours = 0, minutes = 0, seconds = 0;
+    } ShownRecordTime;
+    void BuildRecordingChain();
+    void WaveIn1Start(QObject *Sender);
+    void WaveIn1Stop(QObject *Sender);
+    void WaveIn1BufferReady(QObject *Sender, const QByteArray &Buffer);
+    // The input device failed while running (for instance it was unplugged).
+    void WaveIn1Error(const QString &Message);
+    void WaveFile1Close(QObject *Sender);
+    void DrawRecordTime();
+    void Diskfree();
+    // The level meter's value that the gate and the burst detector compare with the trigger.
+    int InputLevel();
 
     // ---- Activity log (log/ui/Unit1Log.cpp) ----
     void On1Click(QObject *Sender);
@@ -235,6 +259,9 @@ public:
     // Key: the typed character; set it to QChar() to swallow the key.
     void StampTxtKeyPress(QObject *Sender, QChar &Key);
     void LogWinDblClick(QObject *Sender);
+    // The log's burst start and burst end, run by the burst detector's timers.
+    void BurstStart();
+    void BurstEnd();
 
     // ---- Playback (playback/ui/Unit1Playback.cpp) ----
     void Openwavfile1Click(QObject *Sender);
@@ -272,6 +299,12 @@ public:
     void RecordFormatDblClick(QObject *Sender);
     void SpeedButton3Click(QObject *Sender);
     void ShowRecordFormat();
+    // The path the new-file command last accepted, exactly as its save dialog returned it;
+    // Record with a chosen name takes the log's path from it.
+    QString ChosenBaseName;
+    // Record with a chosen name: the audio input takes the format kept from the last format
+    // choice (ChooserFormat).
+    void ApplyChooserFormatToInput();
 
     // ---- Prefix lists (prefix/ui/Unit1Prefix.cpp) ----
     void AmateurList1Click(QObject *Sender);
