@@ -25,7 +25,7 @@ kill_pidfile() {
     pid=$(cat "$file" 2>/dev/null)
     if [[ "$pid" =~ ^[0-9]+$ ]] && kill -0 "$pid" 2>/dev/null; then
         kill "$pid" 2>/dev/null
-        for _ in $(seq 50); do
+        for _ in $(seq 20); do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.05
         done
