@@ -1,0 +1,3 @@
+sentrel_test(playback_player_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WavePlayerTest.cpp
+  LIBS sentrel_playback)
