@@ -17,6 +17,8 @@
 #include "app/Controls.h"
 #include "app/Guard.h"
 #include "app/Seams.h"
+#include "log/LogReading.h"
+#include "playback/Transport.h"
 #include "platform/Dialogs.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
@@ -47,6 +49,9 @@ class TMMSlider;
 class TAboutBox;
 class TConvertForm;
 class TPrefixFrm;
+class TMMWavePlayer;
+class TMMPlayConnector;
+class PlaybackDevice;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -91,7 +96,7 @@ public:
     QString Logtime = QStringLiteral("0:06");
     QString GetTimeString = QStringLiteral("GetTimeString");
     QString DisplayStringCOunt = QStringLiteral("DisplayStringCOunt");
-    QList<QStringList> StringGrid1;  // rows of cells; empty
+    LogGrid StringGrid1;  // the jump's working copy of the log's fields
     QString PrefixResultBox = QStringLiteral("1");
     QString MyListResultBox = QStringLiteral("1");
     QString currentversion = QStringLiteral("2.0");
@@ -125,6 +130,11 @@ public:
     bool SliderDragging = false;
     QString ChannelWord;
     QString WindowsDir;
+    // The two prefix lists (up to 7000 rows each) and their row counts.
+    QStringList PrefixTable;
+    QStringList MyListTable;
+    int PrefixCount = 0;
+    int MyListCount = 0;
 
     // ---- Controls ----
     QWidget *ClientArea;  // the 634 x 403 client area below the menu bar
@@ -260,6 +270,8 @@ public:
     void StampTxtKeyPress(QObject *Sender, QChar &Key);
     void LogWinDblClick(QObject *Sender);
     // The log's burst start and burst end, run by the burst detector's timers.
+    // Show Log: opens the current log in the text editor (log/ui/Unit1LogJump.cpp).
+    void GetLog();
     void BurstStart();
     void BurstEnd();
 
@@ -282,6 +294,24 @@ public:
     void Timer5Timer(QObject *Sender);
     void EditRecFilename2MouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void EditPlayFilenameMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    // The player of the playback area, over Seams.playbackDevice (or, without one, over an
+    // output that reports that there is none). A finished recording is loaded with
+    // WavePlayer->SetFileName(path); FileName() is then the expanded path and LengthMs() the
+    // length in milliseconds.
+    std::unique_ptr<PlaybackDevice> NoOutput;  // stands in when no playback device is given
+    std::unique_ptr<TMMWavePlayer> WavePlayer;
+    // The played sound to the needle meter and the oscilloscope.
+    std::unique_ptr<TMMPlayConnector> MMConnector2;
+    PlayShownTime PlayShown;  // PlayShownHours, PlayShownMinutes, PlayShownSeconds
+    SeekDirection SeekTimerTag = SeekDirection::Forward;  // SeekTimer's tag: 0 forward, 1 back
+    void WavePlayerStart(QObject *Sender);
+    void WavePlayerStop(QObject *Sender);
+    void WavePlayerRestart(QObject *Sender);
+    void WavePlayerData(QObject *Sender);
+    void DrawTime();
+    // Opens the text editor on a file: the command in SENTREL_TEXT_EDITOR (a program and its
+    // arguments, no shell) when set, else the desktop's handler for the file.
+    void OpenInTextEditor(const QString &path);
 
     // ---- Automation (automation/ui/Unit1Automation.cpp) ----
     void StartCheckClick(QObject *Sender);
@@ -349,6 +379,7 @@ private:
     void BuildMenu();
     void BuildTimers();
     void BindHandlers();
+    void BuildPlayer();  // playback/ui/Unit1Playback.cpp
     template <class Control, class Signal>
     void bind(Control *sender, Signal signal, void (TForm1::*handler)(QObject *));
     void bindTimer(QTimer *timer, void (TForm1::*handler)(QObject *));

@@ -5,7 +5,9 @@
 #include "formats/ui/ConvertFrm.h"
 #include "platform/Clock.h"
 #include "platform/DiskSpace.h"
+#include "platform/QtCaptureDevice.h"
 #include "platform/QtDesktopLauncher.h"
+#include "platform/QtPlaybackDevice.h"
 #include "prefix/ui/PrefixResult.h"
 #include "shell/SettingsStore.h"
 
@@ -19,12 +21,15 @@ int main(int argc, char **argv) {
     QtDialogs dialogs;
     SystemDiskSpace diskSpace;
     QtDesktopLauncher launcher;
+    QtCaptureDevice capture;
+    QtPlaybackDevice playback;
     TForm1Seams seams;
     seams.clock = &clock;
     seams.dialogs = &dialogs;
     seams.diskSpace = &diskSpace;
     seams.desktopLauncher = &launcher;
-    // The capture and playback devices are wired here by the recording and playback work.
+    seams.captureDevice = &capture;
+    seams.playbackDevice = &playback;
     seams.settingsPath = SettingsFilePath();
 
     TForm1 Form1(seams);
