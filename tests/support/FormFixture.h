@@ -9,6 +9,7 @@
 #include "platform/DesktopLauncher.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
+#include "support/FakeCaptureDevice.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -88,6 +89,7 @@ struct FormFixture {
     ScriptedDialogs dialogs;
     FakeDiskSpace diskSpace;
     RecordingLauncher launcher;
+    FakeCaptureDevice capture;  // the sound-card input; the test delivers its sound
     TForm1Seams seams;
     std::unique_ptr<TForm1> form;
 
@@ -96,6 +98,7 @@ struct FormFixture {
         seams.dialogs = &dialogs;
         seams.diskSpace = &diskSpace;
         seams.desktopLauncher = &launcher;
+        seams.captureDevice = &capture;
         seams.settingsPath = dir.filePath(QStringLiteral("Sentrel.ini"));
     }
 

@@ -6,3 +6,5 @@ void TForm1::NewBtnClick(QObject *) {}
 void TForm1::RecordFormatDblClick(QObject *) {}
 void TForm1::SpeedButton3Click(QObject *) {}
 void TForm1::ShowRecordFormat() {}
+
+void TForm1::ApplyChooserFormatToInput() {}

@@ -1,29 +1,464 @@
 // Handlers of the recording commands, the gate, the trigger and decay controls and the
-// recording displays.
+// recording displays, and the recording chain they drive.
 #include "app/Unit1.h"
 
+#include "log/LogText.h"
+#include "playback/WavePlayer.h"
+#include "platform/AppError.h"
+#include "platform/Clock.h"
+#include "recording/DiskSpaceKludge.h"
+#include "recording/RecordingNames.h"
+#include "shell/Convert.h"
+#include "shell/Texts.h"
+#include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMSlider.h"
 
-void TForm1::ReadyBtnClick(QObject *) {}
-void TForm1::StopBtnClick(QObject *) {}
-void TForm1::PauseBtnClick(QObject *) {}
-void TForm1::StartInputClick(QObject *) {}
-void TForm1::StopInputClick(QObject *) {}
+#include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 128, 0);
+const QColor kLime(0, 255, 0);
+
+// Stands in for the sound card when the window was given none: every open fails as a
+// missing device would.
+class AbsentCaptureDevice final : public CaptureDevice {
+public:
+    void open(const PcmFormat &) override { throw AppError(QStringLiteral("No recording device is available.")); }
+    void start() override { throw AppError(QStringLiteral("No recording device is available.")); }
+    void stop() override {}
+    void close() override {}
+    bool isOpen() const override { return false; }
+};
+
+void setFill(QWidget *w, const QColor &c) {
+    QPalette p = w->palette();
+    if (p.color(QPalette::Window) == c)
+        return;
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+}
+
+void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &c) {
+    QPalette p = w->palette();
+    p.setColor(role, c);
+    w->setPalette(p);
+}
+
+// A designed label sizes itself to its text.
+void setCaption(QLabel *l, const QString &text) {
+    if (l->text() == text)
+        return;
+    l->setText(text);
+    l->adjustSize();
+}
+
+void enableTimer(QTimer *t) {
+    if (!t->isActive())
+        t->start();
+}
+
+// The locale's long time format, without the time zone that Qt's long format adds.
+QString longTimeText(const QLocale &locale, const QTime &time) {
+    QStringList parts = locale.timeFormat(QLocale::LongFormat).split(u' ', Qt::SkipEmptyParts);
+    parts.removeIf([](const QString &p) { return p.startsWith(u't') && p.count(u't') == p.size(); });
+    return locale.toString(time, parts.join(u' '));
+}
+
+qint32 clampToInt32(qint64 v) { return static_cast<qint32>(std::clamp<qint64>(v, 0, INT32_MAX)); }
+
+}  // namespace
+
+// ---- The chain ----------------------------------------------------------------------
+
+void TForm1::BuildRecordingChain() {
+    CaptureDevice *device = Seams.captureDevice;
+    if (!device) {
+        NoCaptureDevice = std::make_unique<AbsentCaptureDevice>();
+        device = NoCaptureDevice.get();
+    }
+    WaveIn1 = std::make_unique<TMMWaveIn>(*device);
+    WaveIn1->SetMode(WaveInMode::Mono);
+    WaveIn1->SetBufferSize(2004);
+    WaveIn1->SetNumBuffers(20);
+    WaveIn1->SetSampleRate(InputSampleRate);
+    WaveIn1->SetBitLength(InputBitLength);
+
+    Q_ASSERT(Seams.diskSpace);
+    WaveFile1 = std::make_unique<TMMWaveFile>(*Seams.diskSpace);
+    WaveFile1->Wave().setTimeFormat(WaveTimeFormat::Milliseconds);
+    WaveFile1->Wave().setFileMustExist(false);
+
+    MMConnector1 = std::make_unique<TMMConnector>(*Seams.clock, MMLevel1, MMMeter1, MMOscope1);
+
+    // Buffers and device failures arrive from the event loop: each notification is a handler
+    // of its own and reports its errors in the standard error box. Open, start, stop and
+    // close run inside the commands that cause them.
+    WaveIn1->OnBufferReady = [this](const QByteArray &b) { Guarded([&] { WaveIn1BufferReady(nullptr, b); }); };
+    WaveIn1->OutputOpen = [this](const WaveFormat &f) { WaveFile1->Opened(f); };
+    WaveIn1->OutputStart = [this] { WaveFile1->Started(); };
+    WaveIn1->Output = [this](const QByteArray &b) { Guarded([&] { WaveFile1->BufferReady(b); }); };
+    WaveIn1->OutputStop = [this] { WaveFile1->Stopped(); };
+    WaveIn1->OutputClose = [this] { Guarded([&] { WaveFile1->Closed(); }); };
+    WaveIn1->OnOpen = [this] {
+        MMConnector1->Open(WaveIn1->SampleRate(), WaveIn1->BitLength(), WaveIn1->Channels());
+    };
+    WaveIn1->OnClose = [this] { MMConnector1->Close(); };
+    WaveIn1->OnStart = [this] { WaveIn1Start(nullptr); };
+    WaveIn1->OnStop = [this] { Guarded([&] { WaveIn1Stop(nullptr); }); };
+    WaveIn1->OnError = [this](const QString &m) { Guarded([&] { WaveIn1Error(m); }); };
+    WaveFile1->Output = [this](const QByteArray &b) { MMConnector1->Feed(b); };
+    WaveFile1->OnClose = [this] { WaveFile1Close(nullptr); };
+}
+
+int TForm1::InputLevel() { return MMConnector1->Value(); }
+
+// ---- Commands -----------------------------------------------------------------------
+
+void TForm1::ReadyBtnClick(QObject *Sender) {
+    // 1. A ticked programmed event arms the event instead.
+    if (StartCheck->isChecked()) {
+        LogWin->setEnabled(false);
+        enableTimer(ProgramStartTimer);
+        return;
+    }
+    // 2-5.
+    StartCheck->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{ProgramStartTime, ProgramEndTime, ProgramStartDate,
+                                                        ProgramEndDate, ShowLog})
+        w->setEnabled(false);
+    ShowLog1->setEnabled(false);
+    setTextColour(EditRecFilename2, QPalette::Text, kLime);
+    LogWin->clear();
+    Logfilename.clear();
+    ShowRecordFormat();
+    // 6. Monitoring ends; the monitor button waits for the recording to end.
+    StopInputClick(Sender);
+    StartInput->setEnabled(false);
+    StartInput->setText(QStringLiteral("Monitor Input"));
+    // 7. Name the recording.
+    if (!StopBtn->isEnabled()) {
+        enableTimer(Timer2);
+        enableTimer(PosTimer);
+        const QDateTime now = Seams.clock->now();
+        Datelbl = DatedNameDatePart(now.date());
+        Timelbl = DatedNameTimePart(now.time());
+        On1->setEnabled(false);
+        Off1->setEnabled(false);
+        if (FileNameMode == 0) {
+            LogWin->setEnabled(false);
+            // Two recordings started within the same second must not share a name.
+            const QString base = FreeRecordingBase(Datelbl + Timelbl);
+            WaveFile1->Wave().setFileName(base + QStringLiteral(".wav"));
+            LogPath = base;
+            ReadyBtn->setEnabled(!WaveFile1->Wave().fileName().isEmpty());
+            EditRecFilename = WaveFile1->Wave().fileName();
+            EditRecFilename2->setText(EditRecFilename);
+            Logfilename = base + QStringLiteral(".log");
+            SetStatusPanel(1, QStringLiteral("Mode: OTR"));
+        } else if (FileNameMode == 1) {
+            LogWin->setEnabled(false);
+            LogPath = ChosenBaseName;
+            Logfilename = ChangeFileExt(ChosenBaseName, QStringLiteral(".log"));
+            SetStatusPanel(1, QStringLiteral("Mode: Manual"));
+            ApplyChooserFormatToInput();
+        }
+    }
+    // 8. Open and start the chain.
+    if (!WaveFile1->Wave().fileName().isEmpty()) {
+        enableTimer(Timer1);
+        PauseBtn->setEnabled(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{btnplay, PlaySlider, BtnStop, btnback, btnforw,
+                                                            BtnPause, btnfile})
+            w->setEnabled(false);
+        WaveIn1->Open();  // the file component creates the file
+        WaveFile1->Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
+        WaveFile1->Wave().setIOBufferSize(32768);
+        WaveIn1->Start();  // WaveIn1Start runs inside
+    }
+}
+
+void TForm1::WaveIn1Start(QObject *) {
+    if (StopInput)
+        return;
+    Disablecomps();
+    ReadyBtn->setEnabled(false);
+    StopBtn->setEnabled(true);
+}
+
+void TForm1::WaveIn1Stop(QObject *) {
+    Enablecomps();
+    ReadyBtn->setEnabled(true);
+    StopBtn->setEnabled(false);
+    // An open recording is finalised here and WaveFile1Close runs before this returns.
+    WaveIn1->Close();
+}
+
+void TForm1::WaveFile1Close(QObject *) { StopBtnClick(nullptr); }
+
+void TForm1::WaveIn1Error(const QString &Message) {
+    // The stop path has already run: a recording is finalised and closed. A monitoring run
+    // ends as Stop Input ends it.
+    if (StopInput) {
+        StopInputClick(nullptr);
+        Enablecomps();
+        StartInput->setText(QStringLiteral("Monitor Input"));
+    }
+    throw AppError(Message);
+}
+
+void TForm1::StopBtnClick(QObject *) {
+    // 1-3.
+    LogWin->setEnabled(true);
+    StopBtn->setEnabled(false);
+    ReadyBtn->setEnabled(true);
+    ProgramStartTimer->stop();
+    ProgramEndTimer->stop();
+    StartCheck->setEnabled(true);
+    if (StartCheck->isChecked()) {
+        StartCheck->setChecked(false);
+        StartCheckClick(StartCheck);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{ProgramStartTime, ProgramEndTime, ProgramStartDate,
+                                                        ProgramEndDate})
+        w->setEnabled(false);
+    EditRecFilename2->clear();
+    On1->setEnabled(true);
+    Off1->setEnabled(true);
+    // 4. The burst detector waits for the next start.
+    DetectSignal->stop();
+    EndTime1->stop();
+    enableTimer(StartTime1);
+    // 5. Minutes and seconds of the recorded time back to 0; the hours stay.
+    for (TMMLEDDigit *d : {rrmm2, rrmm, rrss2, rrss})
+        d->setValue(0);
+    // The digits show 0 now: remember that, so that the next recording redraws a field as
+    // soon as its value differs from what is shown.
+    ShownRecordTime.minutes = 0;
+    ShownRecordTime.seconds = 0;
+    setCaption(FileBytesLbl, QStringLiteral("0 KB"));
+    // 6, 7.
+    trackbar1->setThumbColor(trackbar1->palette().color(QPalette::Button));
+    FileNameMode = 0;
+    // 8. With a recording open, WaveIn1Stop closes the input, the file is finalised and
+    // this handling runs once more, nested, before Stop returns.
+    WaveIn1->Stop();
+    // 9, 10.
+    PauseBtn->setEnabled(false);
+    setFill(StatusLbl, kGreen);
+    StatusLbl->setText(QStringLiteral("Standby"));
+    setFill(Shape1, kGreen);
+    // 11. The recording goes into the player.
+    WavePlayer->SetFileName(EditRecFilename);
+    EditPlayFilename->setText(WavePlayer->FileName());
+    setCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
+    PlaySlider->setMaxValue(clampToInt32(WavePlayer->LengthMs()));
+    PlaySlider->setPosition(0);
+    // 12.
+    for (QWidget *w : std::initializer_list<QWidget *>{btnplay, PlaySlider, btnfile, StartInput, SpeedButton3})
+        w->setEnabled(true);
+    // 13. Playback display.
+    const QLocale locale;
+    setCaption(PlaySizeLbl, FormatFileSize(clampToInt32(QFileInfo(EditRecFilename).size())));
+    const QDateTime modified = FileModifiedDate(EditRecFilename);
+    setCaption(PlayDateLbl, locale.toString(modified.date(), QStringLiteral("dd MMM yyyy")));
+    setCaption(RecordTimelbl, locale.toString(modified.time(), QStringLiteral("HH:mm:ss")));
+    setCaption(PlayFormat, RecordFormat->text());
+    // 14, 15.
+    SetStatusPanel(1, QStringLiteral("Mode: OTR"));
+    if (EditRecFilename.isEmpty()) {
+        btnplay->setEnabled(false);
+        setCaption(PlayDateLbl, locale.toString(Seams.clock->now().date(), QStringLiteral("dd MMM yyyy")));
+        SetStatusPanel(1, QStringLiteral("Mode: OTR"));
+    }
+}
+
+void TForm1::PauseBtnClick(QObject *) {
+    if (PauseBtn->text() == u"Pause") {
+        WaveIn1->Pause();
+        PauseBtn->setText(QStringLiteral("Resume"));
+    } else if (PauseBtn->text() == u"Resume") {
+        WaveIn1->Restart();
+        PauseBtn->setText(QStringLiteral("Pause"));
+    }
+}
+
+void TForm1::StartInputClick(QObject *Sender) {
+    if (StartInput->text() == u"Monitor Input") {
+        EditRecFilename.clear();
+        EditRecFilename2->clear();
+        WaveFile1->Wave().setFileName(QString());
+        StopInput = true;
+        Disablecomps();
+        WaveIn1->Start();  // opens first; with no file name nothing is written
+        StartInput->setText(QStringLiteral("Stop Input"));
+    } else if (StartInput->text() == u"Stop Input") {
+        StopInputClick(Sender);
+        Enablecomps();
+        StartInput->setText(QStringLiteral("Monitor Input"));
+    }
+}
+
+void TForm1::StopInputClick(QObject *) {
+    StopInput = false;
+    StartInput->setEnabled(true);
+    StartInput->setText(QStringLiteral("Monitor Input"));
+    WaveIn1->Close();  // a running input stops first, so WaveIn1Stop runs as well
+}
+
+void TForm1::StopAndCloseInput() {
+    WaveIn1->Stop();
+    WaveIn1->Close();
+}
+
+// ---- The gate, the trigger and the decay ----------------------------------------------
+
+void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
+    if (!ckBVoiceActivated || StopInput)
+        return;
+    // The level of the sound before this buffer: the buffer reaches the meter after this.
+    const int L = InputLevel();
+    const int T = trackbar1->position();
+    const bool recording = StopBtn->isEnabled();
+    if (L > T && recording) {
+        DrawRecordTime();
+        setCaption(FileBytesLbl, FormatFileSize(clampToInt32(WaveFile1->Wave().dataSize())));
+        setFill(Shape1, kRed);
+        setFill(StatusLbl, kRed);
+        StatusLbl->setText(QStringLiteral("Recording"));
+        trackbar1->setThumbColor(kRed);
+        WaveFile1->setEnabled(true);
+    } else if (L < T && recording) {
+        BurstFinishText = ActualRecordTime.left(20);
+        WaveFile1->setEnabled(false);
+        setFill(StatusLbl, kGreen);
+        StatusLbl->setText(QStringLiteral("Standby"));
+        setFill(Shape1, kGreen);
+        trackbar1->setThumbColor(trackbar1->palette().color(QPalette::Button));
+    }
+}
 
 void TForm1::trackbar1Change(QObject *) {
     levelnum->setText(QString::number(trackbar1->position()));
     levelnum->adjustSize();
 }
 
-void TForm1::SpinButton1UpClick(QObject *) {}
-void TForm1::SpinButton1DownClick(QObject *) {}
-void TForm1::Timer1Timer(QObject *) {}
-void TForm1::Timer2Timer(QObject *) {}
-void TForm1::Timer4Timer(QObject *) {}
-void TForm1::SampleTimerTimer(QObject *) {}
-void TForm1::DetectSignalTimer(QObject *) {}
-void TForm1::StartTime1Timer(QObject *) {}
-void TForm1::EndTime1Timer(QObject *) {}
-void TForm1::PosTimerTimer(QObject *) {}
+void TForm1::SpinButton1UpClick(QObject *) {
+    const int d = StrToInt(EditDecay->text()) + 1;
+    EditDecay->setText(QString::number(d));
+    if (d <= 10)
+        MMConnector1->SetDecay(d);
+    else
+        EditDecay->setText(QStringLiteral("10"));
+}
 
-void TForm1::StopAndCloseInput() {}
+void TForm1::SpinButton1DownClick(QObject *) {
+    const int d = StrToInt(EditDecay->text()) - 1;
+    EditDecay->setText(QString::number(d));
+    if (d > 0)
+        MMConnector1->SetDecay(d);
+    else
+        EditDecay->setText(QStringLiteral("1"));
+}
+
+// ---- The burst detector -----------------------------------------------------------------
+
+void TForm1::DetectSignalTimer(QObject *) {
+    const int L = InputLevel();
+    const int T = trackbar1->position();
+    const bool armed = !ReadyBtn->isEnabled() && !BtnPause->isEnabled();
+    if (L > T && armed) {
+        enableTimer(StartTime1);
+        return;
+    }
+    if (L < T && armed)
+        enableTimer(EndTime1);
+}
+
+void TForm1::StartTime1Timer(QObject *) {
+    if (InputLevel() > trackbar1->position() && StopBtn->isEnabled() && EditLogging == u"1") {
+        BurstStart();
+        DetectSignal->stop();
+        StartTime1->stop();
+        enableTimer(EndTime1);
+    }
+}
+
+void TForm1::EndTime1Timer(QObject *) {
+    if (InputLevel() < trackbar1->position() && BurstFinishText > QStringLiteral("0:00.000")
+        && StopBtn->isEnabled() && EditLogging == u"1") {
+        BurstEnd();
+        DetectSignal->stop();
+        EndTime1->stop();
+        enableTimer(StartTime1);
+    }
+}
+
+// ---- Displays -------------------------------------------------------------------------
+
+void TForm1::PosTimerTimer(QObject *) {
+    const TMMWave &wave = WaveFile1->Wave();
+    RecordedMs = wave.fileName().isEmpty() ? -1 : clampToInt32(wave.position());
+    ActualRecordTime = FormatMilliseconds(RecordedMs);
+}
+
+void TForm1::DrawRecordTime() {
+    const qint32 ms = RecordedMs < 1 ? 0 : RecordedMs;
+    const qint32 allMinutes = ms / 60000;
+    const auto hours = static_cast<quint16>(allMinutes / 60);
+    const auto minutes = static_cast<quint16>(allMinutes % 60);
+    const auto seconds = static_cast<quint16>((ms % 60000) / 1000);
+    if (hours != ShownRecordTime.hours) {
+        rrhh->setValue(hours);
+        ShownRecordTime.hours = hours;
+    }
+    if (seconds != ShownRecordTime.seconds) {
+        rrss->setValue(seconds);
+        ShownRecordTime.seconds = seconds;
+    }
+    if (minutes != ShownRecordTime.minutes) {
+        rrmm->setValue(minutes);
+        ShownRecordTime.minutes = minutes;
+    }
+}
+
+void TForm1::Timer1Timer(QObject *) {
+    if (!ReadyBtn->isEnabled())
+        setCaption(ElapsedLbl, FormatMilliseconds(WaveIn1->Position()));
+}
+
+void TForm1::Timer2Timer(QObject *) {
+    filehour = Seams.clock->now().time().toString(QStringLiteral("mm:ss"));
+    Diskfree();
+}
+
+void TForm1::Diskfree() {
+    const int drive = ComboBoxDrive + 1;
+    setCaption(FreeSpaceLbl, FreeSpaceText(DiskFreeBytes(*Seams.diskSpace, drive)));
+}
+
+void TForm1::Timer4Timer(QObject *) {
+    const QDateTime now = Seams.clock->now();
+    const QLocale locale;
+    DateLbl2 = locale.toString(now.date(), QLocale::ShortFormat);
+    TimeLbl2 = longTimeText(locale, now.time());
+    setCaption(RecordDateLbl, locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
+    setCaption(TimeRecordedLbl, TimeLbl2);
+    ProgramTimeLbl = TimeLbl2;
+    ProgramDateLbl = DateLbl2;
+    if (!EditPlayFilename->text().isEmpty()) {
+        PlaybackFile1->setEnabled(true);
+        SpeedButton4->setEnabled(true);
+    }
+}
+
+void TForm1::SampleTimerTimer(QObject *) {
+    samplerate = QString::number(WaveIn1->SampleRate());
+    if (WaveIn1->BitLength() == 16)
+        bitrate = QStringLiteral("b16Bit");
+    else if (WaveIn1->BitLength() == 8)
+        bitrate = QStringLiteral("b8Bit");
+}

@@ -9,7 +9,15 @@
 #include <QLocale>
 #include <algorithm>
 
-void TForm1::SetInputSampleRate(int hz) { InputSampleRate = std::clamp(hz, 8000, 100000); }
+void TForm1::SetInputSampleRate(int hz) {
+    InputSampleRate = std::clamp(hz, 8000, 100000);
+    WaveIn1->SetSampleRate(InputSampleRate);
+}
+
+void TForm1::SetInputBitLength(int bits) {
+    InputBitLength = bits == 16 ? 16 : 8;
+    WaveIn1->SetBitLength(InputBitLength);
+}
 
 void TForm1::SetStatusPanel(int index, const QString &text) { StatusBar1->setPanelText(index, text); }
 
@@ -55,7 +63,7 @@ void TForm1::FormCreate(QObject *Sender) {
         StampTxt->setEnabled(false);
     }
     // 9. The level meter's decay.
-    LevelDecay = std::clamp(StrToInt(EditDecay->text()), 1, 16);
+    MMConnector1->SetDecay(StrToInt(EditDecay->text()));
     // 10. Playback, convert and recording transport start disabled.
     for (QWidget *w : std::initializer_list<QWidget *>{btnplay, BtnStop, btnback, btnforw, BtnPause, PlaySlider,
                                                         SpeedButton3, PauseBtn, StopBtn})
@@ -130,9 +138,9 @@ void TForm1::LoadSettings() {
     // 8. Sample width, without a probe.
     bitrate = GetRegistryData(Settings, key, QStringLiteral("Bit Rate"));
     if (bitrate == u"b16Bit")
-        InputBitLength = 16;
+        SetInputBitLength(16);
     else if (bitrate == u"b8Bit")
-        InputBitLength = 8;
+        SetInputBitLength(8);
 }
 
 void TForm1::SavetoRegistry() {
