@@ -213,7 +213,16 @@ QByteArray TMMWave::infoListChunk() const {
     return list;
 }
 
-qint64 TMMWave::infoListSize() const { return infoListChunk().size(); }
+qint64 TMMWave::infoListSize() const {
+    qint64 items = 0;
+    for (const QString &text : m_info) {
+        if (text.isEmpty())
+            continue;
+        const qint64 size = text.toUtf8().size() + 1;
+        items += 8 + size + (size & 1);
+    }
+    return items == 0 ? 0 : 12 + items;
+}
 
 qint64 TMMWave::finalFileSize(qint64 dataBytes) const {
     return m_dataOffset + dataBytes + (dataBytes & 1) + (m_format.isPcm() ? 0 : 12) +
