@@ -3,7 +3,10 @@
 #include "app/Unit1.h"
 
 #include "app/Glyphs.h"
+#include "platform/PlaybackDevice.h"
 #include "platform/TimerGranularity.h"
+#include "playback/WavePlayer.h"
+#include "playback/ui/MMConnector2.h"
 #include "shell/AppSettings.h"
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMLevel.h"
@@ -46,6 +49,7 @@ TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     BuildTimers();
     BindHandlers();
     BuildRecordingChain();
+    BuildPlayer();
     Guarded([this] { FormCreate(this); });
 }
 

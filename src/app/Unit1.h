@@ -17,6 +17,7 @@
 #include "app/Controls.h"
 #include "app/Guard.h"
 #include "app/Seams.h"
+#include "log/ActivityLog.h"
 #include "log/LogReading.h"
 #include "playback/Transport.h"
 #include "platform/Dialogs.h"
@@ -117,16 +118,18 @@ public:
     bool FormReady = false;
     int FileNameMode = 0;
     QString StartupDir;
-    QString LogPath;
-    QFile LogFile;
-    QString BurstStartText;
-    QString BurstFinishText;
-    qint32 BurstStartMs = 0;
-    qint32 BurstEndMs = 0;
-    QString BurstDurationText;
+    // The activity log's writers and variables (log/ActivityLog.h). The variables are held
+    // once, by the log; the names below are the window's names for them.
+    ActivityLog Log;
+    QString &LogPath = Log.LogPath;
+    QString &BurstStartText = Log.BurstStartText;
+    QString &BurstFinishText = Log.BurstFinishText;
+    qint32 &BurstStartMs = Log.BurstStartMs;
+    qint32 &BurstEndMs = Log.BurstEndMs;
+    QString &BurstDurationText = Log.BurstDurationText;
     qint32 RecordedMs = 0;
-    int LogRowsBefore = 0;
-    QString PendingStamp;
+    qint32 &LogRowsBefore = Log.LogRowsBefore;
+    QString &PendingStamp = Log.PendingStamp;
     bool SliderDragging = false;
     QString ChannelWord;
     QString WindowsDir;
@@ -269,11 +272,20 @@ public:
     // Key: the typed character; set it to QChar() to swallow the key.
     void StampTxtKeyPress(QObject *Sender, QChar &Key);
     void LogWinDblClick(QObject *Sender);
-    // The log's burst start and burst end, run by the burst detector's timers.
     // Show Log: opens the current log in the text editor (log/ui/Unit1LogJump.cpp).
     void GetLog();
+    // The log's burst start and burst end, run by the burst detector's timers. A failed
+    // write is shown once: the detector's timers are handed over before the error is
+    // raised, so the same event is not tried again on every tick.
     void BurstStart();
     void BurstEnd();
+    // The log writers over `Log`. RecreateOverwriteLogfile takes the name the new-file
+    // command accepted (ChosenBaseName). All raise AppError when the disk fails.
+    void CreateLogFile();
+    void RecreateOverwriteLogfile();
+    void TransferstartLogDataToFile();
+    void TransferendLogDataToFile();
+    void TransferDurationLogDataToFile();
 
     // ---- Playback (playback/ui/Unit1Playback.cpp) ----
     void Openwavfile1Click(QObject *Sender);

@@ -1,21 +1,258 @@
 // Handlers of opening a file for playback, the transport, winding and the output volume.
 #include "app/Unit1.h"
 
-void TForm1::Openwavfile1Click(QObject *) {}
-void TForm1::btnfileClick(QObject *) {}
-void TForm1::btnPlayClick(QObject *) {}
-void TForm1::BtnPauseClick(QObject *) {}
-void TForm1::BtnStopClick(QObject *) {}
-void TForm1::btnForwMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TForm1::btnForwMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TForm1::BtnBackMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TForm1::BtnBackMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TForm1::PlaySliderChange(QObject *) {}
-void TForm1::PlaySliderTrack(QObject *) {}
-void TForm1::PlaySliderTrackEnd(QObject *) {}
-void TForm1::TimerTimer(QObject *) {}
-void TForm1::SeekTimerTimer(QObject *) {}
+#include "formats/FormatTexts.h"
+#include "platform/AppError.h"
+#include "platform/PlaybackDevice.h"
+#include "playback/WavePlayer.h"
+#include "playback/ui/MMConnector2.h"
+#include "shell/Texts.h"
+#include "widgets/TMMLEDDigit.h"
+#include "widgets/TMMSlider.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QPalette>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QColor kLime(0, 255, 0);
+
+// The output when the window is given none: every attempt to play says so.
+class NoPlaybackDevice final : public PlaybackDevice {
+public:
+    void open(const PcmFormat &) override {
+        throw AppError(QStringLiteral("No sound output device is available."));
+    }
+    void start(Source) override { throw AppError(QStringLiteral("The sound output is not open.")); }
+    void suspend() override {}
+    void resume() override {}
+    void stop() override {}
+    void close() override {}
+    bool isOpen() const override { return false; }
+    qint64 playedUs() const override { return 0; }
+};
+
+// The path with its extension replaced by ".log" (appended when it has none).
+QString LogNameFor(const QString &path) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot < 0 ? path : path.left(path.size() - (name.size() - dot));
+    return base + QStringLiteral(".log");
+}
+
+int SliderValue(qint64 ms) { return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())); }
+
+}  // namespace
+
+void TForm1::BuildPlayer() {
+    PlaybackDevice *device = Seams.playbackDevice;
+    if (!device) {
+        NoOutput = std::make_unique<NoPlaybackDevice>();
+        device = NoOutput.get();
+    }
+    WavePlayer = std::make_unique<TMMWavePlayer>(*device);
+    MMConnector2 = std::make_unique<TMMPlayConnector>(*Seams.clock, MMMeter1, MMOscope1);
+    WavePlayer->OnStart = [this] {
+        MMConnector2->Open();
+        WavePlayerStart(this);
+    };
+    // At the end of the file the stop comes from the event loop, outside any handler.
+    WavePlayer->OnStop = [this] {
+        MMConnector2->Close();
+        Guarded([this] { WavePlayerStop(this); });
+    };
+    WavePlayer->OnRestart = [this] { WavePlayerRestart(this); };
+    WavePlayer->OnData = [this](const QByteArray &pcm, const PcmFormat &f) {
+        MMConnector2->Feed(pcm, f.sampleRate, f.bitsPerSample, f.channels);
+        Guarded([this] { WavePlayerData(this); });
+    };
+    // A failure while playing comes from the event loop, outside any handler.
+    WavePlayer->OnError = [this](const QString &message) { Seams.dialogs->errorBox(message); };
+}
+
+// ---- Opening -------------------------------------------------------------------------------
+
+void TForm1::Openwavfile1Click(QObject *Sender) { btnfileClick(Sender); }
+
+void TForm1::btnfileClick(QObject *) {
+    const QString path = Seams.dialogs->openFileName(OpenDialog);
+    if (path.isEmpty())
+        return;
+    // A file that is no readable wave is refused before anything changes, so the window never
+    // shows one file's log and details beside another file in the player.
+    {
+        TMMWave probe;
+        probe.setFileMustExist(true);
+        probe.setFileName(path);
+    }
+    LogWin->clear();
+    const QDateTime modified = FileModifiedDate(path);
+    const QLocale locale;
+    PlayDateLbl->setText(locale.toString(modified.date(), QStringLiteral("dd MMM yyyy")));
+    PlayDateLbl->adjustSize();
+    RecordTimelbl->setText(modified.time().toString(QStringLiteral("HH:mm:ss")));
+    RecordTimelbl->adjustSize();
+    Logfilename = LogNameFor(path);
+    if (QFileInfo::exists(Logfilename)) {
+        LogWin->addItems(LogWindowItems(Logfilename));
+        ShowLog->setEnabled(true);
+        ShowLog1->setEnabled(true);
+    } else {
+        Logfilename.clear();
+        LogWin->addItem(QString::fromLatin1(kNoLogItemText));
+    }
+    WavePlayer->SetFileName(path);
+    const qint64 size = QFileInfo(path).size();
+    PlaySizeLbl->setText(FormatFileSize(qint32(std::min<qint64>(size, std::numeric_limits<qint32>::max()))));
+    PlaySizeLbl->adjustSize();
+    EditPlayFilename->setText(WavePlayer->FileName());
+    FileLength->setText(FormatMilliseconds(WavePlayer->LengthMs()));
+    FileLength->adjustSize();
+    const bool audio = WavePlayer->HasAudio();
+    btnplay->setEnabled(audio);
+    PlaySlider->setEnabled(audio);
+    PlaySlider->setMaxValue(SliderValue(WavePlayer->LengthMs()));
+    PlaySlider->setPosition(0);
+    SpeedButton3->setEnabled(true);
+    if (FormReady)
+        DrawTime();
+    const PlayFormatText format = ShowPlayFormatText(&WavePlayer->Wave().format(), ChannelWord);
+    PlayFormat->setText(format.text);
+    PlayFormat->adjustSize();
+    ChannelWord = format.channelWord;
+}
+
+void TForm1::EditRecFilename2MouseMove(QObject *, Qt::KeyboardModifiers, int, int) {
+    EditRecFilename2->setToolTip(EditRecFilename2->text());
+}
+
+void TForm1::EditPlayFilenameMouseMove(QObject *, Qt::KeyboardModifiers, int, int) {
+    EditPlayFilename->setToolTip(EditPlayFilename->text());
+}
+
+// ---- Transport -----------------------------------------------------------------------------
+
+void TForm1::btnPlayClick(QObject *Sender) {
+    EditRecFilename.clear();
+    EditRecFilename2->clear();
+    StopInputClick(Sender);
+    WavePlayer->Play();
+}
+
+void TForm1::WavePlayerStart(QObject *) {
+    Timer->start();
+    btnplay->setEnabled(false);
+    BtnStop->setEnabled(true);
+    BtnPause->setEnabled(true);
+    btnforw->setEnabled(true);
+    btnback->setEnabled(true);
+    btnfile->setEnabled(false);
+    StartInput->setEnabled(false);
+    Disablecomps();
+    PauseBtn->setEnabled(false);
+    ReadyBtn->setEnabled(false);
+    StopBtn->setEnabled(false);
+    PlaySlider->setThumbColor(kLime);
+    PlaySlider->setEnabled(true);
+}
+
+void TForm1::WavePlayerStop(QObject *) {
+    Timer->stop();
+    // A button released while disabled sends no release: never leave the winding running.
+    SeekTimer->stop();
+    btnplay->setEnabled(true);
+    BtnStop->setEnabled(false);
+    BtnPause->setEnabled(false);
+    btnforw->setEnabled(false);
+    btnback->setEnabled(false);
+    btnfile->setEnabled(true);
+    PlaySlider->setPosition(SliderValue(PlaySliderPosition(WavePlayer->Position())));
+    StartInput->setEnabled(true);
+    Enablecomps();
+    PauseBtn->setEnabled(false);
+    ReadyBtn->setEnabled(true);
+    StopBtn->setEnabled(false);
+    PlaySlider->setThumbColor(palette().color(QPalette::Button));
+    PlaySlider->setEnabled(false);
+}
+
+void TForm1::WavePlayerRestart(QObject *) { BtnPause->setEnabled(true); }
+
+void TForm1::WavePlayerData(QObject *) {
+    if (FormReady)
+        DrawTime();
+}
+
+void TForm1::BtnPauseClick(QObject *) {
+    if (BtnPause->text() == u"Pause") {
+        btnforw->setEnabled(false);
+        btnback->setEnabled(false);
+        BtnStop->setEnabled(false);
+        WavePlayer->Pause();
+        BtnPause->setText(QStringLiteral("Resume"));
+    } else if (BtnPause->text() == u"Resume") {
+        BtnStop->setEnabled(true);
+        btnforw->setEnabled(true);
+        btnback->setEnabled(true);
+        WavePlayer->Restart();
+        BtnPause->setText(QStringLiteral("Pause"));
+    }
+}
+
+void TForm1::BtnStopClick(QObject *) { WavePlayer->Stop(); }
+
+void TForm1::TimerTimer(QObject *) {
+    if (!SliderDragging)
+        PlaySlider->setPosition(SliderValue(PlaySliderPosition(WavePlayer->Position())));
+}
+
+void TForm1::PlaySliderChange(QObject *) {
+    if (FormReady)
+        DrawTime();
+}
+
+void TForm1::PlaySliderTrack(QObject *) { SliderDragging = true; }
+
+void TForm1::PlaySliderTrackEnd(QObject *) {
+    WavePlayer->SetPosition(PlaySlider->position());
+    SliderDragging = false;
+}
+
+void TForm1::DrawTime() {
+    const LedUpdates u = DrawTimeUpdates(WavePlayer->Position(), PlayShown);
+    if (u.hh)
+        hh->setValue(*u.hh);
+    if (u.mm)
+        mm->setValue(*u.mm);
+    if (u.ss)
+        ss->setValue(*u.ss);
+}
+
+// ---- Winding -------------------------------------------------------------------------------
+
+void TForm1::btnForwMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    SeekTimerTag = SeekDirection::Forward;
+    SeekTimer->start();
+}
+
+void TForm1::btnForwMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { SeekTimer->stop(); }
+
+void TForm1::BtnBackMouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    SeekTimerTag = SeekDirection::Back;
+    SeekTimer->start();
+}
+
+void TForm1::BtnBackMouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { SeekTimer->stop(); }
+
+void TForm1::SeekTimerTimer(QObject *) {
+    WavePlayer->SetPosition(SeekStep(WavePlayer->Position(), WavePlayer->LengthMs(), SeekTimerTag));
+}
+
+// ---- Output volume -------------------------------------------------------------------------
+
 void TForm1::VolAdjustChange(QObject *) {}
 void TForm1::Timer5Timer(QObject *) {}
-void TForm1::EditRecFilename2MouseMove(QObject *, Qt::KeyboardModifiers, int, int) {}
-void TForm1::EditPlayFilenameMouseMove(QObject *, Qt::KeyboardModifiers, int, int) {}

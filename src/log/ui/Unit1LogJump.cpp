@@ -1,0 +1,79 @@
+// The jump from a logged burst to its place in the recording, and the log in the text editor.
+#include "app/Unit1.h"
+
+#include "platform/AppError.h"
+#include "platform/DesktopLauncher.h"
+#include "playback/WavePlayer.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+void TForm1::LogWinDblClick(QObject *) {
+    auto message = [this](const char *text, MsgType type) {
+        Seams.dialogs->messageBox(QString::fromLatin1(text), {}, type, MsgButtons::Ok);
+    };
+    if (Logfilename.isEmpty()) {
+        message(kNoLogForJumpText, MsgType::Information);
+        return;
+    }
+    Logtime.clear();
+    const QList<QListWidgetItem *> selected = LogWin->selectedItems();
+    const int n = selected.isEmpty() ? -1 : LogWin->row(selected.first());
+    const JumpResult r = JumpToEvent(Logfilename, n, StringGrid1);
+    Logtime = r.Logtime;
+    GetTimeString = r.GetTimeString;
+    DisplayStringCOunt = r.DisplayStringCOunt;
+    switch (r.outcome) {
+    case JumpOutcome::NoLogFile:
+        message(kNoLogForJumpText, MsgType::Information);
+        return;
+    case JumpOutcome::IncorrectForm:
+        message(kIncorrectDataText, MsgType::Information);
+        return;
+    case JumpOutcome::InvalidTime:
+        message(kIncorrectDataText, MsgType::Warning);
+        return;
+    case JumpOutcome::Play:
+        break;
+    }
+    try {
+        WavePlayer->SetPosition(r.offsetMs);
+        WavePlayer->Play();
+    } catch (const AppError &) {
+        message(kIncorrectDataText, MsgType::Warning);
+    }
+}
+
+void TForm1::OpenInTextEditor(const QString &path) {
+    const QString editor = qEnvironmentVariable("SENTREL_TEXT_EDITOR").trimmed();
+    if (Seams.desktopLauncher == nullptr)
+        return;
+    if (editor.isEmpty()) {
+        Seams.desktopLauncher->openDocument(path);
+        return;
+    }
+    QStringList args = QProcess::splitCommand(editor);
+    const QString program = args.takeFirst();
+    // The start's result is not reported: the editor is the user's business.
+    Seams.desktopLauncher->startProgram(program, args << path);
+}
+
+void TForm1::GetLog() {
+    if (Logfilename.isEmpty() || !QFileInfo::exists(Logfilename)) {
+        Seams.dialogs->messageBox(QString::fromLatin1(kNoLogForShowText), {}, MsgType::Information, MsgButtons::Ok);
+        return;
+    }
+    OpenInTextEditor(Logfilename);
+}
+
+void TForm1::ShowLogClick(QObject *) { GetLog(); }
+
+void TForm1::ShowLog1Click(QObject *) { GetLog(); }
+
+void TForm1::OpenLogFileBtnClick(QObject *) {
+    const QString path = Seams.dialogs->openFileName(OpenLogfile);
+    if (!path.isEmpty())
+        OpenInTextEditor(path);
+}
+
+void TForm1::OpenLogfile1Click(QObject *Sender) { OpenLogFileBtnClick(Sender); }

@@ -1,0 +1,3 @@
+sentrel_test(playback_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlaybackWindowTest.cpp
+  LIBS sentrel_window GUI)
