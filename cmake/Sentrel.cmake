@@ -33,8 +33,11 @@ function(sentrel_test name)
     list(APPEND env "PULSE_SERVER=unix:${CMAKE_BINARY_DIR}/pulse/native" "SENTREL_AUDIO_RIG=${CMAKE_BINARY_DIR}/pulse")
     list(APPEND props FIXTURES_REQUIRED pulse RESOURCE_LOCK pulse)
   endif()
+  # The variables go on the command line through `cmake -E env`: a list-valued ENVIRONMENT
+  # property loses all but its first entry on its way through gtest_discover_tests.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "${env}" ${props})
+    PROPERTIES ${props})
 endfunction()

@@ -5,3 +5,7 @@ sentrel_test(recording_window_test
 sentrel_test(recording_names_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordingNamesTest.cpp
   LIBS sentrel_recording)
+sentrel_test(recording_e2e_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordingEndToEndTest.cpp
+  LIBS sentrel_window
+  GUI AUDIO TIMEOUT 180)
