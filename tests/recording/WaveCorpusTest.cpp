@@ -9,9 +9,7 @@
 
 namespace {
 
-QDir corpus() {
-    return QDir(qEnvironmentVariable("SENTREL_SOURCE_DIR") + "/fuzz/corpus/wave_reader");
-}
+QDir corpus() { return QDir(QStringLiteral(SENTREL_WAVE_CORPUS)); }
 
 TEST(WaveReaderCorpus, EverySeedKeepsTheReadersPromises) {
     const QStringList seeds = corpus().entryList(QDir::Files);

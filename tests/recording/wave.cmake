@@ -10,3 +10,5 @@ sentrel_test(recording_wave_test
   LIBS sentrel_recording
   TIMEOUT 600)
 target_include_directories(recording_wave_test PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+target_compile_definitions(recording_wave_test PRIVATE
+  SENTREL_WAVE_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus/wave_reader")
