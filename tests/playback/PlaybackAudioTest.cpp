@@ -1,0 +1,186 @@
+// End to end through the private sound server: the real window plays a recording of five
+// phrases of distinct pitch on the real output, and what the output's monitor hears is
+// analysed. A double-click on the third row of the recording's log plays from the third
+// phrase.
+#include "PlaybackSignals.h"
+#include "log/ActivityLog.h"
+#include "platform/QtPlaybackDevice.h"
+#include "playback/WavePlayer.h"
+#include "shell/Texts.h"
+#include "support/AudioRig.h"
+#include "support/FormFixture.h"
+#include "widgets/TMMMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRate = 8000;
+constexpr int kPhraseMs = 700;
+constexpr int kGapMs = 300;  // phrase k starts at k * (kPhraseMs + kGapMs)
+const int kPitches[] = {400, 600, 900, 1300, 1800};
+
+template <typename Pred>
+bool runEventsUntil(Pred done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+void runEventsFor(int ms) {
+    runEventsUntil([] { return false; }, ms);
+}
+
+struct Heard {
+    int pitch = 0;         // the strongest of kPitches, 0 for silence
+    double startMs = 0;    // of the 20 ms window
+};
+
+// The heard sound in 20 ms windows: which phrase pitch sounds in each.
+std::vector<Heard> pitches(const QString &wav) {
+    audiorig::Pcm f;
+    QByteArray pcm;
+    std::vector<Heard> out;
+    if (!audiorig::readWav(wav, &f, &pcm))
+        return out;
+    const std::vector<double> x = audiorig::samples(f, pcm);
+    const int win = f.sampleRate / 50;
+    for (size_t at = 0; at + size_t(win) <= x.size(); at += size_t(win)) {
+        const std::vector<double> w(x.begin() + long(at), x.begin() + long(at) + win);
+        Heard h;
+        h.startMs = double(at) * 1000 / f.sampleRate;
+        double best = 0.15;
+        for (int p : kPitches) {
+            const double level = audiorig::toneLevel(w, f.sampleRate, p);
+            if (level > best) {
+                best = level;
+                h.pitch = p;
+            }
+        }
+        out.push_back(h);
+    }
+    return out;
+}
+
+// The pitches in the order heard, each run of one pitch once, with its length in ms.
+struct PitchRun {
+    int pitch;
+    double ms;
+};
+std::vector<PitchRun> runs(const std::vector<Heard> &h) {
+    std::vector<PitchRun> out;
+    for (const Heard &w : h) {
+        if (w.pitch == 0)
+            continue;
+        if (!out.empty() && out.back().pitch == w.pitch)
+            out.back().ms += 20;
+        else
+            out.push_back({w.pitch, 20});
+    }
+    // Windows that straddle a phrase's edge may read as another pitch: drop slivers.
+    std::vector<PitchRun> clean;
+    for (const PitchRun &r : out)
+        if (r.ms >= 60)
+            clean.push_back(r);
+    return clean;
+}
+
+class PlaybackAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!audiorig::rigAvailable())
+            GTEST_SKIP() << "needs the private sound server (AUDIO test)";
+        fx.seams.playbackDevice = &device;
+        form = &fx.make();
+        // The recording: the five phrases with gaps, written by the recorder's writer, and its
+        // log with one row per phrase.
+        const WaveFormat format = WaveFormat::pcm(kRate, 16, 1);
+        QByteArray audio;
+        QStringList log{QString::fromLatin1(kLogHeader), QString()};
+        const double pi = 3.14159265358979323846;
+        for (int k = 0; k < 5; ++k) {
+            const int startMs = k * (kPhraseMs + kGapMs);
+            for (int i = 0; i < kRate * kPhraseMs / 1000; ++i) {
+                const auto s = qint16(std::lround(16000 * std::sin(2 * pi * kPitches[k] * i / kRate)));
+                audio.append(reinterpret_cast<const char *>(&s), 2);
+            }
+            if (k < 4)  // the file ends with the last phrase, so a cut end shows
+                audio.append(QByteArray(kRate * kGapMs / 1000 * 2, '\0'));
+            log << QStringLiteral("14/03/2026, 09:26:%1,  %2,  %3,  %4")
+                       .arg(10 + k)
+                       .arg(FormatMilliseconds(startMs), FormatMilliseconds(startMs + kPhraseMs),
+                            FormatMilliseconds(kPhraseMs));
+        }
+        wav = fx.dir.filePath("phrases.wav");
+        ASSERT_TRUE(playbacksignals::writeWave(wav, format, audio));
+        QFile f(fx.dir.filePath("phrases.log"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(log.join("\r\n").toLatin1() + "\r\n");
+        f.close();
+        fx.dialogs.fileNames.enqueue(wav);
+        form->btnfile->click();
+        ASSERT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+        ASSERT_EQ(form->LogWin->count(), 5);
+    }
+
+    // Listens to the output while `act` runs and until playback ends.
+    std::vector<Heard> listenTo(const std::function<void()> &act) {
+        audiorig::Listener listener;
+        const QString heard = fx.dir.filePath("heard.wav");
+        EXPECT_TRUE(listener.start(heard, audiorig::Pcm{kRate, 16, 1}));
+        runEventsFor(400);
+        act();
+        EXPECT_TRUE(runEventsUntil([&] { return !form->WavePlayer->IsPlaying(); }, 15000)) << "playback did not end";
+        listener.stop();
+        return pitches(heard);
+    }
+
+    QtPlaybackDevice device;
+    FormFixture fx;
+    TForm1 *form = nullptr;
+    QString wav;
+};
+
+TEST_F(PlaybackAudio, PlayIsHeardWholeAndInOrder) {
+    double loudestDb = -100;
+    QTimer meterWatch;
+    QObject::connect(&meterWatch, &QTimer::timeout, [&] { loudestDb = std::max(loudestDb, form->MMMeter1->levelDb()); });
+    meterWatch.start(20);
+    const std::vector<PitchRun> heard = runs(listenTo([&] { form->btnplay->click(); }));
+    meterWatch.stop();
+    ASSERT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+    std::vector<int> order;
+    for (const PitchRun &r : heard)
+        order.push_back(r.pitch);
+    EXPECT_EQ(order, std::vector<int>(std::begin(kPitches), std::end(kPitches)));
+    for (const PitchRun &r : heard) {
+        std::printf("heard %d Hz for %.0f ms\n", r.pitch, r.ms);
+        EXPECT_GE(r.ms, kPhraseMs - 60) << r.pitch << " Hz was cut";
+    }
+    EXPECT_GT(loudestDb, -20) << "the needle meter followed the played sound";
+    EXPECT_TRUE(form->btnplay->isEnabled());
+    EXPECT_TRUE(form->ReadyBtn->isEnabled());
+    EXPECT_EQ(form->WavePlayer->Position(), 0);
+}
+
+TEST_F(PlaybackAudio, DoubleClickOnTheThirdRowPlaysFromTheThirdPhrase) {
+    const std::vector<PitchRun> heard = runs(listenTo([&] {
+        form->LogWin->setCurrentRow(2);
+        form->LogWinDblClick(form->LogWin);
+    }));
+    ASSERT_TRUE(fx.dialogs.messages.isEmpty());
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].pitch, kPitches[2]) << "the first sound heard is the third phrase";
+    EXPECT_EQ(heard[1].pitch, kPitches[3]);
+    EXPECT_EQ(heard[2].pitch, kPitches[4]);
+    EXPECT_GE(heard[0].ms, kPhraseMs - 60) << "the third phrase is heard from its start";
+}
+
+}  // namespace
