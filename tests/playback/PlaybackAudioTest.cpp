@@ -183,4 +183,26 @@ TEST_F(PlaybackAudio, DoubleClickOnTheThirdRowPlaysFromTheThirdPhrase) {
     EXPECT_GE(heard[0].ms, kPhraseMs - 60) << "the third phrase is heard from its start";
 }
 
+TEST_F(PlaybackAudio, DoubleClickWhilePlayingMovesThePlayback) {
+    const std::vector<PitchRun> heard = runs(listenTo([&] {
+        form->btnplay->click();
+        // The sound server takes its time to start a stream: wait for sound, not for a time.
+        runEventsUntil([&] { return form->WavePlayer->Position() >= 300; }, 5000);
+        form->LogWin->setCurrentRow(3);
+        form->LogWinDblClick(form->LogWin);
+        const qint64 at = form->WavePlayer->Position();
+        EXPECT_GE(at, 3000);
+        EXPECT_LT(at, 3100);
+    }));
+    ASSERT_TRUE(fx.dialogs.messages.isEmpty());
+    for (const PitchRun &r : heard)
+        std::printf("heard %d Hz for %.0f ms\n", r.pitch, r.ms);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].pitch, kPitches[0]);
+    EXPECT_LT(heard[0].ms, kPhraseMs - 200) << "the first phrase was left early";
+    EXPECT_EQ(heard[1].pitch, kPitches[3]);
+    EXPECT_GE(heard[1].ms, kPhraseMs - 60);
+    EXPECT_EQ(heard[2].pitch, kPitches[4]);
+}
+
 }  // namespace
