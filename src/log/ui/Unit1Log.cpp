@@ -68,6 +68,9 @@ void TForm1::BurstEnd() {
 // ---- Stamps ---------------------------------------------------------------------------------
 
 void TForm1::StampBtnClick(QObject *) {
+    // Enter in the stamp box comes here too: while a stamp waits, it is not replaced.
+    if (!StampBtn->isEnabled())
+        return;
     if (Log.StampBtnClick(StampTxt->text()))
         StampBtn->setEnabled(false);
 }

@@ -1,0 +1,4 @@
+sentrel_test(log_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LogWindowTest.cpp
+  LIBS sentrel_window
+  GUI)
