@@ -1,0 +1,4 @@
+sentrel_test(log_e2e_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LogEndToEndTest.cpp
+  LIBS sentrel_window
+  GUI AUDIO TIMEOUT 180)
