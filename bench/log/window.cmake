@@ -1,0 +1,1 @@
+sentrel_bench(bench_log_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/LogWindowBench.cpp LIBS sentrel_window)
