@@ -173,6 +173,15 @@ TMMWavePlayer::~TMMWavePlayer() {
 
 void TMMWavePlayer::SetFileName(const QString &path) {
     Stop();
+    if (!path.isEmpty()) {
+        // Refused files leave the loaded one as it was.
+        TMMWave probe;
+        probe.setFileMustExist(true);
+        probe.setFileName(path);
+    }
+    // Always read again: the same name may now hold another recording of the same size
+    // (a chosen name recorded over), which the wave alone would take for the file it knows.
+    m_wave.setFileName(QString());
     m_wave.setFileName(path);
     m_baseMs = 0;
     m_pausedMs = 0;

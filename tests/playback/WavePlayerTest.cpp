@@ -267,6 +267,18 @@ TEST_F(WavePlayerTest, LoadingAnotherFileWhilePlayingStopsFirst) {
     EXPECT_EQ(player.Position(), 0);
 }
 
+TEST_F(WavePlayerTest, LoadingTheSameNameAgainReadsTheFileAgain) {
+    const QString path = dir.filePath("same.wav");
+    // Two recordings of the same size in different formats, one after the other.
+    ASSERT_TRUE(writeWave(path, WaveFormat::pcm(8000, 16, 1), QByteArray(16000, '\0')));
+    player.SetFileName(path);
+    EXPECT_EQ(player.LengthMs(), 1000);
+    ASSERT_TRUE(writeWave(path, WaveFormat::pcm(16000, 8, 1), QByteArray(16000, char(128))));
+    player.SetFileName(path);
+    EXPECT_EQ(player.Wave().format().samplesPerSec, 16000u);
+    EXPECT_EQ(player.OutputFormat().bitsPerSample, 8);
+}
+
 // --- every format ------------------------------------------------------------------------
 
 struct FormatCase {
