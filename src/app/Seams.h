@@ -11,6 +11,7 @@ class Clock;
 class DesktopLauncher;
 class Dialogs;
 class DiskSpace;
+class FormatChooser;
 class PlaybackDevice;
 
 struct TForm1Seams {
@@ -20,5 +21,6 @@ struct TForm1Seams {
     CaptureDevice *captureDevice = nullptr;
     PlaybackDevice *playbackDevice = nullptr;
     DesktopLauncher *desktopLauncher = nullptr;
+    FormatChooser *formatChooser = nullptr;  // formats: the format-choice dialog; none: no choice offered
     QString settingsPath;  // the INI file of the settings store
 };

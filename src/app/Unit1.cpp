@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "app/Glyphs.h"
+#include "formats/CodecManager.h"
 #include "platform/PlaybackDevice.h"
 #include "platform/TimerGranularity.h"
 #include "playback/WavePlayer.h"
@@ -49,6 +50,7 @@ TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     BuildTimers();
     BindHandlers();
     BuildRecordingChain();
+    BuildFormatStage();  // formats: encoding stage of the input
     BuildPlayer();
     Guarded([this] { FormCreate(this); });
 }

@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 class TMMLEDDigit;
 class TMMLevel;
@@ -52,6 +53,7 @@ class TConvertForm;
 class TPrefixFrm;
 class TMMWavePlayer;
 class TMMPlayConnector;
+class CodecManager;
 class PlaybackDevice;
 
 class TForm1 : public QMainWindow {
@@ -347,6 +349,19 @@ public:
     // Record with a chosen name: the audio input takes the format kept from the last format
     // choice (ChooserFormat).
     void ApplyChooserFormatToInput();
+    // The codec manager (names, descriptions and the recordable formats) and the format
+    // kept from the last choice, which Record with a chosen name applies to the input again.
+    std::unique_ptr<CodecManager> MMACM1;
+    std::optional<WaveFormat> ChooserFormat;  // none until the first choice is offered
+    // Writes the recording format text into RecordFormat; UpdateFormatString the same, or
+    // "Unknown Format" when the input has no format.
+    void UpdateFormatString();
+    // The recording format back to PCM, 8000 Hz, 8 bits, mono (also Restore Defaults).
+    void Restoretopcm();
+    // The playback format text of the player's file into PlayFormat; keeps ChannelWord.
+    void ShowPlayFormat();
+    // Builds the codec manager and the input's encoding stage (after the recording chain).
+    void BuildFormatStage();
 
     // ---- Prefix lists (prefix/ui/Unit1Prefix.cpp) ----
     void AmateurList1Click(QObject *Sender);

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "desktop/ui/Unit2.h"
 #include "formats/ui/ConvertFrm.h"
+#include "formats/ui/FormatChooser.h"
 #include "platform/Clock.h"
 #include "platform/DiskSpace.h"
 #include "platform/QtCaptureDevice.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv) {
     QtDesktopLauncher launcher;
     QtCaptureDevice capture;
     QtPlaybackDevice playback;
+    QtFormatChooser formatChooser;
     TForm1Seams seams;
     seams.clock = &clock;
     seams.dialogs = &dialogs;
@@ -30,6 +32,7 @@ int main(int argc, char **argv) {
     seams.desktopLauncher = &launcher;
     seams.captureDevice = &capture;
     seams.playbackDevice = &playback;
+    seams.formatChooser = &formatChooser;
     seams.settingsPath = SettingsFilePath();
 
     TForm1 Form1(seams);

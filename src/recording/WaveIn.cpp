@@ -87,6 +87,13 @@ void TMMWaveIn::SetNumBuffers(int count) {
 
 PcmFormat TMMWaveIn::captureFormat() const {
     PcmFormat f;
+    if (!m_waveFormat.isPcm()) {
+        // Encoded on the way: the encoder takes 16-bit PCM in the format's own layout.
+        f.sampleRate = static_cast<int>(m_waveFormat.samplesPerSec);
+        f.bitsPerSample = 16;
+        f.channels = m_waveFormat.channels;
+        return f;
+    }
     f.sampleRate = m_sampleRate;
     f.bitsPerSample = m_bitLength;
     f.channels = Channels();
@@ -96,6 +103,16 @@ PcmFormat TMMWaveIn::captureFormat() const {
 void TMMWaveIn::Open() {
     if (m_opened)
         return;
+    std::unique_ptr<StreamEncoder> encoder;
+    if (!m_waveFormat.isPcm()) {
+        if (!EncoderFactory)
+            throw AppError(stepError("WaveInOpen:", QStringLiteral("The recording format is not supported.")));
+        try {
+            encoder = EncoderFactory(m_waveFormat);
+        } catch (const AppError &e) {
+            throw AppError(stepError("WaveInOpen:", e.message()));
+        }
+    }
     const PcmFormat format = captureFormat();
     try {
         m_device.open(format);
@@ -104,6 +121,13 @@ void TMMWaveIn::Open() {
     }
     m_opened = true;
     m_openFormat = format;
+    m_encoder = std::move(encoder);
+    m_encoderUsed = false;
+    m_deliverSize = m_bufferSize;
+    if (m_encoder) {
+        const int block = std::max<int>(1, m_waveFormat.blockAlign);
+        m_deliverSize = std::max(block, m_bufferSize / block * block);
+    }
     m_pending.clear();
     m_capturedBytes = 0;
     if (OutputOpen) {
@@ -112,6 +136,7 @@ void TMMWaveIn::Open() {
         } catch (...) {
             // The chain did not open (the file could not be created): the input stays closed.
             m_opened = false;
+            m_encoder.reset();
             try {
                 m_device.close();
             } catch (const AppError &) {
@@ -135,6 +160,15 @@ void TMMWaveIn::Start() {
     m_stopRequested = false;
     m_closeRequested = false;
     m_pendingError.clear();
+    if (m_encoder && m_encoderUsed) {
+        // A stage that has encoded (and been flushed by the last stop) starts afresh.
+        try {
+            m_encoder = EncoderFactory(m_waveFormat);
+        } catch (const AppError &e) {
+            throw AppError(stepError("WaveInStart:", e.message()));
+        }
+        m_encoderUsed = false;
+    }
     try {
         m_device.start();
     } catch (const AppError &e) {
@@ -194,11 +228,22 @@ void TMMWaveIn::onData(const QByteArray &bytes) {
     if (!m_started || m_paused || m_stopRequested || m_closeRequested || bytes.isEmpty())
         return;
     m_capturedBytes += bytes.size();
-    m_pending.append(bytes);
-    const qint64 waiting = m_pending.size() / m_bufferSize;
+    if (m_encoder) {
+        m_encoderUsed = true;
+        try {
+            m_pending.append(m_encoder->encode(bytes));
+        } catch (const AppError &e) {
+            // A codec that fails ends the run as a failing device does.
+            onDeviceError(e.message());
+            return;
+        }
+    } else {
+        m_pending.append(bytes);
+    }
+    const qint64 waiting = m_pending.size() / m_deliverSize;
     if (waiting > m_numBuffers) {
         const qint64 drop = waiting - m_numBuffers;
-        m_pending.remove(0, drop * m_bufferSize);
+        m_pending.remove(0, drop * m_deliverSize);
         m_dropped += drop;
     }
     // A handler that runs an event loop of its own lets more data in: it waits above and
@@ -211,9 +256,9 @@ void TMMWaveIn::onData(const QByteArray &bytes) {
 void TMMWaveIn::deliverWholeBuffers() {
     try {
         while (m_started && !m_paused && !m_stopRequested && !m_closeRequested
-               && m_pending.size() >= m_bufferSize) {
-            const QByteArray buffer = m_pending.left(m_bufferSize);
-            m_pending.remove(0, m_bufferSize);
+               && m_pending.size() >= m_deliverSize) {
+            const QByteArray buffer = m_pending.left(m_deliverSize);
+            m_pending.remove(0, m_deliverSize);
             deliver(buffer);
         }
     } catch (...) {
@@ -271,10 +316,18 @@ void TMMWaveIn::doStop(bool flush) {
         // A device that fails to stop delivers nothing more either way.
     }
     if (flush) {
+        if (m_encoder && m_encoderUsed) {
+            // The encoder's last, padded block belongs to the sound captured.
+            try {
+                m_pending.append(m_encoder->flush());
+            } catch (const AppError &) {
+                // The tail is lost; what was encoded before it still goes on.
+            }
+        }
         // What waits, whole buffers then the last part-filled one, is sound already
         // captured: it goes the same way as every other buffer.
         while (!m_pending.isEmpty() && !m_closeRequested) {
-            const QByteArray buffer = m_pending.left(m_bufferSize);
+            const QByteArray buffer = m_pending.left(m_deliverSize);
             m_pending.remove(0, buffer.size());
             deliver(buffer);
         }
@@ -307,4 +360,19 @@ void TMMWaveIn::doClose(bool flush) {
         OutputClose();
     if (OnClose)
         OnClose();
+    m_encoder.reset();
+}
+
+PcmFormat TMMWaveIn::DisplayFormat() const {
+    return m_opened ? m_openFormat : captureFormat();
+}
+
+QByteArray TMMWaveIn::DisplayPcm(const QByteArray &buffer) {
+    if (!m_encoder)
+        return buffer;
+    try {
+        return m_encoder->decodeToPcm(buffer);
+    } catch (const AppError &) {
+        return {};  // the displays miss this buffer; the file has it
+    }
 }

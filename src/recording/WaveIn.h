@@ -9,11 +9,13 @@
 // is being handed on takes effect once that buffer has been handled.
 #include "platform/CaptureDevice.h"
 #include "platform/WaveFormat.h"
+#include "recording/StreamEncoder.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 enum class WaveInMode { Mono, Stereo };
 
@@ -43,7 +45,10 @@ public:
 
     // The recording format. A valid PCM format (8 or 16 bits, 1 or 2 channels) sets the
     // three properties; any other format is kept as it is for the file writer and the
-    // properties stay (capture itself is always in the PCM properties).
+    // properties stay. PCM is captured in the PCM properties; a format that is not PCM
+    // is captured as 16-bit PCM at the format's rate and channels and encoded on the way
+    // by a stage from EncoderFactory, so Output receives the format's blocks in buffers of
+    // BufferSize rounded down to whole blocks (at least one block).
     const WaveFormat &GetWaveFormat() const { return m_waveFormat; }
     void SetWaveFormat(const WaveFormat &format);
 
@@ -56,7 +61,8 @@ public:
     void SetNumBuffers(int count);
 
     // Each throws AppError "WaveInOpen:\n\r<system text>" (or "WaveInStart:...") when the
-    // device refuses; the input is then left as it was before the call.
+    // device refuses, or (Open) when a format that is not PCM has no encoding stage; the
+    // input is then left as it was before the call.
     void Open();
     void Start();    // opens first when closed; nothing when started
     void Pause();    // while started: no buffers are handed on and the position holds
@@ -73,6 +79,18 @@ public:
     qint64 Position() const;
     // Buffers lost because more than NumBuffers were waiting, since the last Start().
     qint64 DroppedBuffers() const { return m_dropped; }
+
+    // ---- Encoding (formats that are not PCM) ----
+    // Makes the encoding stage at each Open() and Start() of such a format.
+    StreamEncoderFactory EncoderFactory;
+    // True while the input is open in a format that it encodes.
+    bool Encoding() const { return m_encoder != nullptr; }
+    // The PCM layout the level displays receive: the PCM properties, or while encoding
+    // 16 bits at the format's rate and channels.
+    PcmFormat DisplayFormat() const;
+    // A buffer handed on by Output, as PCM in DisplayFormat(): the buffer itself, or while
+    // encoding its blocks decoded (call once per buffer, in order).
+    QByteArray DisplayPcm(const QByteArray &buffer);
 
     Notify OnOpen;
     Notify OnClose;
@@ -121,4 +139,7 @@ private:
     bool m_stopRequested = false;
     bool m_closeRequested = false;
     QString m_pendingError;     // a device failure noticed while a buffer was handed on
+    std::unique_ptr<StreamEncoder> m_encoder;  // while open in a format that is encoded
+    bool m_encoderUsed = false; // it has taken sound since it was made
+    int m_deliverSize = 2004;   // bytes per buffer handed on while open
 };

@@ -5,6 +5,7 @@
 // temporary folder. Header-only: only tests that link sentrel_window include it.
 #include "app/Seams.h"
 #include "app/Unit1.h"
+#include "formats/FormatChooser.h"
 #include "platform/Clock.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Dialogs.h"
@@ -81,6 +82,32 @@ public:
     }
 };
 
+// The format-choice dialog, answered from a queue: each answer is a result code and, for
+// FormatChoiceResult::Accepted, the chosen format. An empty queue cancels.
+class ScriptedFormatChooser final : public FormatChooser {
+public:
+    struct Call {
+        QWidget *owner;
+        WaveFormat initial;
+        QString title;
+    };
+    struct Answer {
+        int result = FormatChoiceResult::Cancelled;
+        WaveFormat format;
+    };
+    QList<Call> calls;
+    QQueue<Answer> answers;
+
+    int choose(QWidget *owner, const CodecManager &, const WaveFormat &initial, const QString &title,
+               WaveFormat &chosen) override {
+        calls.append({owner, initial, title});
+        const Answer a = answers.isEmpty() ? Answer{} : answers.dequeue();
+        if (a.result == FormatChoiceResult::Accepted)
+            chosen = a.format;
+        return a.result;
+    }
+};
+
 // Owns the fakes and the window. Write the settings file before make() to start with
 // stored settings; the window is built (and FormCreate run) by make().
 struct FormFixture {
@@ -90,6 +117,7 @@ struct FormFixture {
     FakeDiskSpace diskSpace;
     RecordingLauncher launcher;
     FakeCaptureDevice capture;  // the sound-card input; the test delivers its sound
+    ScriptedFormatChooser formatChooser;
     TForm1Seams seams;
     std::unique_ptr<TForm1> form;
 
@@ -99,6 +127,7 @@ struct FormFixture {
         seams.diskSpace = &diskSpace;
         seams.desktopLauncher = &launcher;
         seams.captureDevice = &capture;
+        seams.formatChooser = &formatChooser;
         seams.settingsPath = dir.filePath(QStringLiteral("Sentrel.ini"));
     }
 
