@@ -1,0 +1,4 @@
+sentrel_test(formats_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NewFileCommandTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CompressedRecordingTest.cpp
+  LIBS sentrel_window
+  GUI TIMEOUT 300)
