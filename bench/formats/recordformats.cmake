@@ -1,0 +1,2 @@
+sentrel_bench(bench_record_formats SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordFormatsBench.cpp
+  LIBS sentrel_formats sentrel_recording)
