@@ -1,7 +1,6 @@
 // Handlers of opening a file for playback, the transport, winding and the output volume.
 #include "app/Unit1.h"
 
-#include "formats/FormatTexts.h"
 #include "platform/AppError.h"
 #include "platform/PlaybackDevice.h"
 #include "playback/WavePlayer.h"
@@ -120,10 +119,7 @@ void TForm1::btnfileClick(QObject *) {
     SpeedButton3->setEnabled(true);
     if (FormReady)
         DrawTime();
-    const PlayFormatText format = ShowPlayFormatText(&WavePlayer->Wave().format(), ChannelWord);
-    PlayFormat->setText(format.text);
-    PlayFormat->adjustSize();
-    ChannelWord = format.channelWord;
+    ShowPlayFormat();
 }
 
 void TForm1::EditRecFilename2MouseMove(QObject *, Qt::KeyboardModifiers, int, int) {
