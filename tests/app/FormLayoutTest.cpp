@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FormTest, LabelsStartAtTheirPlacesWithTheirTexts) {
     EXPECT_EQ(w.RecordFormat->pos(), QPoint(205, 126));
-    EXPECT_EQ(w.RecordFormat->text(), QStringLiteral("Format Unknown"));
+    // Start-up writes the recording format over the design text "Format Unknown".
+    EXPECT_EQ(w.RecordFormat->text(), QStringLiteral("PCM 8.000 kHz, 8 Bit, Mono"));
     EXPECT_EQ(w.FreeSpaceLbl->pos(), QPoint(469, 103));
     EXPECT_EQ(w.FreeSpaceLbl->text(), QStringLiteral("Free Space: 0 MB"));
     EXPECT_EQ(w.ElapsedLbl->text(), QStringLiteral("0:00.000"));
