@@ -34,10 +34,10 @@ void QtDialogs::errorBox(const QString &message) {
     box.exec();
 }
 
-QString QtDialogs::openFileName(const FileDialogSpec &spec) {
-    return QFileDialog::getOpenFileName(m_parent, spec.title, spec.directory, spec.filter);
+QString QtDialogs::openFileName(const FileDialogSpec &dialog) {
+    return QFileDialog::getOpenFileName(m_parent, dialog.title, dialog.directory, dialog.filter);
 }
 
-QString QtDialogs::saveFileName(const FileDialogSpec &spec) {
-    return QFileDialog::getSaveFileName(m_parent, spec.title, spec.directory, spec.filter);
+QString QtDialogs::saveFileName(const FileDialogSpec &dialog) {
+    return QFileDialog::getSaveFileName(m_parent, dialog.title, dialog.directory, dialog.filter);
 }

@@ -13,8 +13,8 @@ public:
 
     MsgResult messageBox(const QString &text, const QString &caption, MsgType type, MsgButtons buttons) override;
     void errorBox(const QString &message) override;
-    QString openFileName(const FileDialogSpec &spec) override;
-    QString saveFileName(const FileDialogSpec &spec) override;
+    QString openFileName(const FileDialogSpec &dialog) override;
+    QString saveFileName(const FileDialogSpec &dialog) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -21,6 +21,6 @@ public:
     // The standard error box: the message and an OK button.
     virtual void errorBox(const QString &message) = 0;
     // Chosen path, or an empty text when the user cancelled.
-    virtual QString openFileName(const FileDialogSpec &spec) = 0;
-    virtual QString saveFileName(const FileDialogSpec &spec) = 0;
+    virtual QString openFileName(const FileDialogSpec &dialog) = 0;
+    virtual QString saveFileName(const FileDialogSpec &dialog) = 0;
 };

@@ -52,12 +52,12 @@ public:
         return answers.isEmpty() ? MsgResult::No : answers.dequeue();
     }
     void errorBox(const QString &message) override { errors.append(message); }
-    QString openFileName(const FileDialogSpec &spec) override { return nextFile(spec); }
-    QString saveFileName(const FileDialogSpec &spec) override { return nextFile(spec); }
+    QString openFileName(const FileDialogSpec &dialog) override { return nextFile(dialog); }
+    QString saveFileName(const FileDialogSpec &dialog) override { return nextFile(dialog); }
 
 private:
-    QString nextFile(const FileDialogSpec &spec) {
-        fileDialogs.append(spec);
+    QString nextFile(const FileDialogSpec &dialog) {
+        fileDialogs.append(dialog);
         return fileNames.isEmpty() ? QString() : fileNames.dequeue();
     }
 };
