@@ -31,7 +31,9 @@ function(sentrel_test name)
   set(props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_AUDIO)
     list(APPEND env "PULSE_SERVER=unix:${CMAKE_BINARY_DIR}/pulse/native" "SENTREL_AUDIO_RIG=${CMAKE_BINARY_DIR}/pulse")
-    list(APPEND props FIXTURES_REQUIRED pulse RESOURCE_LOCK pulse)
+    # Audio tests share the microphone, and they measure real time: run them with nothing
+    # else beside them so a busy machine cannot starve the sound server.
+    list(APPEND props FIXTURES_REQUIRED pulse RESOURCE_LOCK pulse RUN_SERIAL TRUE)
   endif()
   # The variables go on the command line through `cmake -E env`: a list-valued ENVIRONMENT
   # property loses all but its first entry on its way through gtest_discover_tests.
