@@ -2,6 +2,7 @@
 
 #include "platform/PulseServerInfo.h"
 
+#include "platform/AppError.h"
 #include "platform/CaptureDevice.h"
 
 #include <QAudioFormat>
@@ -72,4 +73,25 @@ QString pcmFormatText(const PcmFormat &format) {
                              : format.channels == 2 ? QStringLiteral("stereo")
                                                     : QStringLiteral("%1 channels").arg(format.channels);
     return QStringLiteral("%1 Hz, %2 bits, %3").arg(format.sampleRate).arg(format.bitsPerSample).arg(channels);
+}
+
+QAudioFormat checkedAudioFormat(const QAudioDevice &device, const PcmFormat &format,
+                                const AudioDeviceWords &words) {
+    if (format.bitsPerSample != 8 && format.bitsPerSample != 16)
+        throw AppError(QStringLiteral("Unsupported sample width: %1 bits.").arg(format.bitsPerSample));
+    if (format.channels < 1 || format.sampleRate <= 0)
+        throw AppError(QStringLiteral("Invalid %1 format: %2.")
+                           .arg(QLatin1String(words.formatKind), pcmFormatText(format)));
+    if (device.isNull())
+        throw AppError(QLatin1String(words.missing));
+    const QAudioFormat qf = toQAudioFormat(format);
+    if (!device.isFormatSupported(qf))
+        throw AppError(QStringLiteral("%1 \"%2\" does not accept the format %3.")
+                           .arg(QLatin1String(words.deviceName), device.description(), pcmFormatText(format)));
+    return qf;
+}
+
+qint64 audioBufferBytes(const PcmFormat &format, int ms, qint64 minimum) {
+    const qint64 bytesPerMs = qint64(format.sampleRate) * format.channels * (format.bitsPerSample / 8) / 1000;
+    return qMax<qint64>(bytesPerMs * ms, minimum);
 }

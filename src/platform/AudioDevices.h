@@ -24,3 +24,16 @@ class QAudioFormat;
 QAudioFormat toQAudioFormat(const PcmFormat &format);
 // "8000 Hz, 8 bits, mono" and the like, for error messages.
 QString pcmFormatText(const PcmFormat &format);
+
+// The words of the open errors for one kind of device ("recording", "The recording device"...).
+struct AudioDeviceWords {
+    const char *formatKind;   // "recording" / "playback"
+    const char *missing;      // the whole text when there is no device
+    const char *deviceName;   // "The recording device" / "The sound output"
+};
+// Checks a PCM format for a device of that kind and returns Qt's form of it; throws AppError
+// with the kind's words when the format is unusable, the device is null or refuses it.
+QAudioFormat checkedAudioFormat(const QAudioDevice &device, const PcmFormat &format,
+                                const AudioDeviceWords &words);
+// Bytes of the given milliseconds of the format, but at least minimum.
+qint64 audioBufferBytes(const PcmFormat &format, int ms, qint64 minimum);

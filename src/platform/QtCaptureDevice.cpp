@@ -28,23 +28,15 @@ QtCaptureDevice::~QtCaptureDevice() {
 void QtCaptureDevice::open(const PcmFormat &format) {
     if (m_source)
         close();
-    if (format.bitsPerSample != 8 && format.bitsPerSample != 16)
-        throw AppError(QStringLiteral("Unsupported sample width: %1 bits.").arg(format.bitsPerSample));
-    if (format.channels < 1 || format.sampleRate <= 0)
-        throw AppError(QStringLiteral("Invalid recording format: %1.").arg(pcmFormatText(format)));
-
+    static constexpr AudioDeviceWords words{
+        "recording", "No recording device is available (is the sound server running?).",
+        "The recording device"};
     const QAudioDevice device = defaultCaptureDevice();
-    if (device.isNull())
-        throw AppError(QStringLiteral("No recording device is available (is the sound server running?)."));
-    const QAudioFormat qf = toQAudioFormat(format);
-    if (!device.isFormatSupported(qf))
-        throw AppError(QStringLiteral("The recording device \"%1\" does not accept the format %2.")
-                           .arg(device.description(), pcmFormatText(format)));
+    const QAudioFormat qf = checkedAudioFormat(device, format, words);
 
     Guard g(m_inCall);
     m_source = std::make_unique<QAudioSource>(device, qf);
-    const qint64 bytesPerMs = qint64(format.sampleRate) * format.channels * (format.bitsPerSample / 8) / 1000;
-    m_source->setBufferSize(qMax<qint64>(bytesPerMs * m_bufferMs, 256));
+    m_source->setBufferSize(audioBufferBytes(format, m_bufferMs, 256));
     connect(m_source.get(), &QAudioSource::stateChanged, this, &QtCaptureDevice::onStateChanged);
     m_format = format;
     m_device = device;

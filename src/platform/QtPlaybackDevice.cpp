@@ -66,23 +66,15 @@ QtPlaybackDevice::~QtPlaybackDevice() {
 void QtPlaybackDevice::open(const PcmFormat &format) {
     if (m_sink)
         close();
-    if (format.bitsPerSample != 8 && format.bitsPerSample != 16)
-        throw AppError(QStringLiteral("Unsupported sample width: %1 bits.").arg(format.bitsPerSample));
-    if (format.channels < 1 || format.sampleRate <= 0)
-        throw AppError(QStringLiteral("Invalid playback format: %1.").arg(pcmFormatText(format)));
-
+    static constexpr AudioDeviceWords words{
+        "playback", "No sound output device is available (is the sound server running?).",
+        "The sound output"};
     const QAudioDevice device = defaultPlaybackDevice();
-    if (device.isNull())
-        throw AppError(QStringLiteral("No sound output device is available (is the sound server running?)."));
-    const QAudioFormat qf = toQAudioFormat(format);
-    if (!device.isFormatSupported(qf))
-        throw AppError(QStringLiteral("The sound output \"%1\" does not accept the format %2.")
-                           .arg(device.description(), pcmFormatText(format)));
+    const QAudioFormat qf = checkedAudioFormat(device, format, words);
 
     Guard g(m_inCall);
     m_sink = std::make_unique<QAudioSink>(device, qf);
-    const qint64 bytesPerMs = qint64(format.sampleRate) * format.channels * (format.bitsPerSample / 8) / 1000;
-    m_sink->setBufferSize(qMax<qint64>(bytesPerMs * m_bufferMs, 512));
+    m_sink->setBufferSize(audioBufferBytes(format, m_bufferMs, 512));
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &QtPlaybackDevice::onStateChanged);
     m_format = format;
     m_device = device;
