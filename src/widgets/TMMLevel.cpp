@@ -1,4 +1,5 @@
 #include "widgets/TMMLevel.h"
+#include "widgets/TMMBevel.h"
 
 #include <QPainter>
 
@@ -49,14 +50,7 @@ void TMMLevel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRect r = rect();
-    p.fillRect(r, Qt::black);
-    // Lowered bevel: shadow on top and left, highlight on bottom and right.
-    p.setPen(QColor(128, 128, 128));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(Qt::white);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    drawLoweredPanel(p, r);
 
     const QRect inner = r.adjusted(kBevel, kBevel, -kBevel, -kBevel);
     const int lit = litSpots();

@@ -1,4 +1,5 @@
 #include "widgets/TMMOscope.h"
+#include "widgets/TMMBevel.h"
 
 #include <QPainter>
 
@@ -25,13 +26,7 @@ void TMMOscope::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRect r = rect();
-    p.fillRect(r, Qt::black);
-    p.setPen(QColor(128, 128, 128));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(Qt::white);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    drawLoweredPanel(p, r);
 
     const QRect inner = r.adjusted(1, 1, -1, -1);
     if (inner.width() <= 0 || inner.height() <= 0)
