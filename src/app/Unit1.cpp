@@ -41,10 +41,6 @@ void setTextColour(QWidget *w, const QColor &c) {
 TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     : QMainWindow(parent), Seams(seams), Settings(seams.settingsPath) {
     Q_ASSERT(Seams.clock && Seams.dialogs);
-    website = AppSettings::SiteAddress;
-    updatepath = AppSettings::SiteAddress + QStringLiteral("/download/version.txt");
-    downloadpath = AppSettings::SiteAddress + QStringLiteral("/download/");
-
     BuildWindow();
     BuildMenu();
     BuildTimers();
@@ -52,6 +48,7 @@ TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     BuildRecordingChain();
     BuildFormatStage();  // formats: encoding stage of the input
     BuildPlayer();
+    ApplyDesktopSettings();
     Guarded([this] { FormCreate(this); });
 }
 

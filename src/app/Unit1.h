@@ -17,6 +17,7 @@
 #include "app/Controls.h"
 #include "app/Guard.h"
 #include "app/Seams.h"
+#include "desktop/DesktopSettings.h"
 #include "log/ActivityLog.h"
 #include "log/LogReading.h"
 #include "playback/Transport.h"
@@ -55,6 +56,7 @@ class TMMWavePlayer;
 class TMMPlayConnector;
 class CodecManager;
 class PlaybackDevice;
+class QProgressDialog;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -388,6 +390,12 @@ public:
     void Upgrade1Click(QObject *Sender);
     void VisitSentrelWebsite1Click(QObject *Sender);
     void About2Click(QObject *Sender);
+    // The desktop programs and the web site from the settings store, with the addresses and
+    // the hints that name those programs. Run once while the window is built.
+    DesktopSettings Desktop;
+    void ApplyDesktopSettings();
+    // The update check's busy indication, shown while the download runs; null otherwise.
+    QProgressDialog *UpdateProgress = nullptr;
 
     // Runs a piece of handler code through the standard error box.
     template <class F>

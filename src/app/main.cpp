@@ -8,11 +8,15 @@
 #include "platform/DiskSpace.h"
 #include "platform/QtCaptureDevice.h"
 #include "platform/QtDesktopLauncher.h"
+#include "platform/QtHttpFetcher.h"
 #include "platform/QtPlaybackDevice.h"
 #include "prefix/ui/PrefixResult.h"
 #include "shell/SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QNetworkProxyFactory>
+#include <QStandardPaths>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -25,6 +29,9 @@ int main(int argc, char **argv) {
     QtCaptureDevice capture;
     QtPlaybackDevice playback;
     QtFormatChooser formatChooser;
+    // The update check goes through the system's proxy settings, as other programs do.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    QtHttpFetcher httpFetcher;
     TForm1Seams seams;
     seams.clock = &clock;
     seams.dialogs = &dialogs;
@@ -33,7 +40,11 @@ int main(int argc, char **argv) {
     seams.captureDevice = &capture;
     seams.playbackDevice = &playback;
     seams.formatChooser = &formatChooser;
+    seams.httpFetcher = &httpFetcher;
     seams.settingsPath = SettingsFilePath();
+    // Installed data (the help) beside the program first, then in the system's data folders.
+    seams.dataDirs = QStringList{QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share"))}
+                     + QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
 
     TForm1 Form1(seams);
     dialogs.setParentWindow(&Form1);

@@ -1,6 +1,7 @@
 #pragma once
 // Settings of this build of the program: the author credit of the window caption, the web
-// site, the two mail addresses and the about box's terms text. Fixed at build time.
+// site (the settings store's "SiteAddress" may replace it), the two mail addresses and the
+// about box's terms text. Fixed at build time.
 #include <QString>
 
 namespace AppSettings {

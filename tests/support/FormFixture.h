@@ -1,14 +1,15 @@
 #pragma once
 // Builds the main window with fakes for its seams: a clock the test sets and moves, dialogs
 // that record what they show and answer from queues, a disk-space query with set figures,
-// a desktop launcher that records what it was asked to start, and a settings file in a
-// temporary folder. Header-only: only tests that link sentrel_window include it.
+// a desktop launcher that records what it was asked to start, an HTTP fetcher that answers
+// from a script, and a settings file in a temporary folder. Header-only: only tests that link sentrel_window include it.
 #include "app/Seams.h"
 #include "app/Unit1.h"
 #include "formats/FormatChooser.h"
 #include "platform/Clock.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Dialogs.h"
+#include "platform/HttpFetcher.h"
 #include "platform/DiskSpace.h"
 #include "support/FakeCaptureDevice.h"
 
@@ -82,6 +83,25 @@ public:
     }
 };
 
+// Downloads answered at once from a script: the body goes into the local file (up to the
+// limit) and the result is reported. By default every download fails as if offline.
+class ScriptedFetcher final : public HttpFetcher {
+public:
+    QList<QUrl> requests;
+    QStringList localFiles;
+    FetchResult result{FetchResult::NetworkError, 0, QStringLiteral("Network unreachable")};
+    QByteArray body;
+    void FetchUrlToFile(const QUrl &address, const QString &localFile, qint64 maxBytes, Finished finished) override {
+        requests.append(address);
+        localFiles.append(localFile);
+        QFile f(localFile);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(body.left(maxBytes));
+        finished(result);
+    }
+    void cancel() override {}
+};
+
 // The format-choice dialog, answered from a queue: each answer is a result code and, for
 // FormatChoiceResult::Accepted, the chosen format. An empty queue cancels.
 class ScriptedFormatChooser final : public FormatChooser {
@@ -118,6 +138,7 @@ struct FormFixture {
     RecordingLauncher launcher;
     FakeCaptureDevice capture;  // the sound-card input; the test delivers its sound
     ScriptedFormatChooser formatChooser;
+    ScriptedFetcher fetcher;
     TForm1Seams seams;
     std::unique_ptr<TForm1> form;
 
@@ -128,6 +149,7 @@ struct FormFixture {
         seams.desktopLauncher = &launcher;
         seams.captureDevice = &capture;
         seams.formatChooser = &formatChooser;
+        seams.httpFetcher = &fetcher;
         seams.settingsPath = dir.filePath(QStringLiteral("Sentrel.ini"));
     }
 

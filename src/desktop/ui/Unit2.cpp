@@ -3,6 +3,8 @@
 #include "app/Controls.h"
 #include "app/Glyphs.h"
 #include "app/Guard.h"
+#include "desktop/DesktopSettings.h"
+#include "platform/DesktopLauncher.h"
 #include "shell/AppSettings.h"
 
 #include <QLabel>
@@ -51,6 +53,7 @@ TAboutBox::TAboutBox(Dialogs *dialogs, DesktopLauncher *launcher, QWidget *paren
     };
     SiteCaption = caption(QStringLiteral("Web site:"), 76);
     Label4 = link(AppSettings::SiteAddress, 76);
+    website = AppSettings::SiteAddress;
     AuthorCaption = caption(QStringLiteral("Author:"), 96);
     EmailLbl = link(AppSettings::AuthorMailAddress, 96);
     BugCaption = caption(QStringLiteral("Bugs:"), 116);
@@ -78,7 +81,20 @@ void TAboutBox::showEvent(QShowEvent *event) {
         CentreOnScreen(this);
 }
 
-void TAboutBox::OKButtonClick(QObject *) {}
-void TAboutBox::EmailLblClick(QObject *) {}
-void TAboutBox::Label4Click(QObject *) {}
-void TAboutBox::Label5Click(QObject *) {}
+void TAboutBox::ShowSite(const QString &address) {
+    website = address;
+    Label4->setText(address);
+}
+
+void TAboutBox::OKButtonClick(QObject *) { close(); }
+
+void TAboutBox::EmailLblClick(QObject *) {
+    m_launcher->openDocument(MailLink(AppSettings::AuthorMailAddress, QStringLiteral("Sentrel")));
+}
+
+// Once: on this desktop every hand-over opens another browser tab.
+void TAboutBox::Label4Click(QObject *) { m_launcher->openDocument(website); }
+
+void TAboutBox::Label5Click(QObject *) {
+    m_launcher->openDocument(MailLink(AppSettings::BugMailAddress, QStringLiteral("Sentrel Bugs")));
+}

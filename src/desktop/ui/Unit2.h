@@ -1,7 +1,7 @@
 #pragma once
-// The about box: the program's name and version, the web site and the two mail addresses
-// (each opens when clicked), the terms of use and an OK button. Created at start-up,
-// hidden; shown without being modal.
+// Unit2: the about box. The program's name and version, the web site and the two mail
+// addresses (each opens when clicked), the terms of use and an OK button. Created at
+// start-up, hidden; shown without being modal.
 #include <QWidget>
 
 class DesktopLauncher;
@@ -23,6 +23,10 @@ public:
     TClickLabel *Label5;    // the bug-report address
     QPlainTextEdit *Comments;
     QPushButton *OKButton;
+
+    // The web site the site label shows and opens (the main window's `website`).
+    QString website;
+    void ShowSite(const QString &address);
 
     void OKButtonClick(QObject *Sender);
     void EmailLblClick(QObject *Sender);

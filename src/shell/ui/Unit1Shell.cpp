@@ -42,7 +42,7 @@ void TForm1::FormCreate(QObject *Sender) {
     Timelbl = locale.toString(now.time(), QStringLiteral("hhmm"));
     // 4, 5.
     StartupDir = QDir::currentPath();
-    HelpFile = QStringLiteral("Sentrel.hlp");
+    HelpFile = QStringLiteral("Sentrel.html");
     // 6.
     FormReady = true;
     FileNameMode = 0;

@@ -1,0 +1,60 @@
+#pragma once
+// The programs that play the desktop's parts for the recorder, and the web site, as the
+// settings store gives them. All are optional values of the settings key, read at start-up
+// and never written: a user replaces a program by adding its value by hand.
+//
+//   "SiteAddress"        scheme and host of the web site; http or https only
+//   "Recording Control"  the volume control on its recording page
+//   "Playback Control"   the volume control on its playback page
+//   "Sound Editor"       the sound editor; the playback file is added as its last argument
+//   "Text Editor"        the text editor for the lists and logs; empty: the desktop's default
+//
+// A program value is a command: the program and its arguments, split as a shell would
+// split words (quotes group, nothing else is interpreted) but never run by a shell.
+#include "shell/AppSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+class SettingsStore;
+
+struct ProgramCommand {
+    QString program;    // empty: no usable command
+    QStringList arguments;
+};
+
+struct DesktopSettings {
+    QString siteAddress = AppSettings::SiteAddress;
+    QString recordingControl = QStringLiteral("pavucontrol --tab=2");
+    QString playbackControl = QStringLiteral("pavucontrol --tab=1");
+    QString soundEditor = QStringLiteral("audacity");
+    QString textEditor;
+};
+
+// The values of the store over the defaults. A missing key, an unreadable or damaged store
+// and empty or unusable values all leave the defaults; reading never fails.
+DesktopSettings ReadDesktopSettings(const SettingsStore &store);
+
+// The site address when it is an http or https address with a host, without a trailing
+// slash; otherwise none (an empty text).
+QString UsableSiteAddress(const QString &text);
+
+// The command split into program and arguments; an empty program when the text has none.
+ProgramCommand SplitCommand(const QString &command);
+
+// The name of the command's program as messages and hints show it ("audacity" for
+// "/usr/bin/audacity --x"); `fallback` when the command has no program.
+QString ProgramName(const QString &command, const QString &fallback);
+
+// A mail link: "mailto:" + address + "?subject=" + subject + "&body=", each part
+// percent-encoded where a mail link needs it.
+QString MailLink(const QString &address, const QString &subject);
+
+// The help page: "Sentrel.html" in the start-up folder when it is there, else the installed
+// copy in one of `dataDirs` (each holding "sentrel/help/Sentrel.html"); empty when none.
+inline const QString kHelpFileName = QStringLiteral("Sentrel.html");
+QString FindHelpFile(const QString &startupDir, const QStringList &dataDirs);
+
+// The program's file when it can be started: a name with a "/" must be an executable file,
+// a bare name is looked up on PATH. Empty when not found.
+QString FindProgram(const QString &program);

@@ -1,0 +1,49 @@
+// The help page as shipped: every picture and every link inside the page resolves, and it
+// has the sections the program's messages send users to.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString helpDir() { return qEnvironmentVariable("SENTREL_SOURCE_DIR") + QStringLiteral("/docs/help"); }
+
+QString helpText() {
+    QFile f(helpDir() + QStringLiteral("/Sentrel.html"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+TEST(HelpPage, PicturesAndLinksInsideThePageResolve) {
+    const QString html = helpText();
+    ASSERT_FALSE(html.isEmpty());
+    QSet<QString> ids;
+    for (const auto &m : QRegularExpression(QStringLiteral("\\bid=\"([^\"]+)\"")).globalMatch(html))
+        ids.insert(m.captured(1));
+    int links = 0;
+    for (const auto &m : QRegularExpression(QStringLiteral("href=\"#([^\"]+)\"")).globalMatch(html)) {
+        ++links;
+        EXPECT_TRUE(ids.contains(m.captured(1))) << m.captured(1).toStdString();
+    }
+    EXPECT_GT(links, 0);
+    int pictures = 0;
+    for (const auto &m : QRegularExpression(QStringLiteral("<img[^>]*src=\"([^\"]+)\"")).globalMatch(html)) {
+        ++pictures;
+        EXPECT_TRUE(QFileInfo(QDir(helpDir()).filePath(m.captured(1))).isFile()) << m.captured(1).toStdString();
+    }
+    EXPECT_GT(pictures, 0);
+    // Nothing outside the help folder: it is installed on its own.
+    EXPECT_FALSE(html.contains(QStringLiteral("src=\"../"))) << "a picture outside the help folder";
+}
+
+TEST(HelpPage, HasTheSectionsUsersAreSentTo) {
+    const QString html = helpText();
+    for (const char *id : {"getting-started", "log", "programmed", "formats", "prefix", "files", "troubleshooting"})
+        EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(QLatin1String(id)))) << id;
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+sentrel_test(uninstall_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/UninstallTest.cpp
+  LIBS sentrel_uninstall GUI)
