@@ -9,8 +9,8 @@
 //   "Sound Editor"       the sound editor; the playback file is added as its last argument
 //   "Text Editor"        the text editor for the lists and logs; empty: the desktop's default
 //
-// A program value is a command: the program and its arguments, split as a shell would
-// split words (quotes group, nothing else is interpreted) but never run by a shell.
+// A program value is a command: the program and its arguments, split at spaces; double
+// quotes group words ("a b"), nothing else is interpreted, and no shell ever runs it.
 #include "shell/AppSettings.h"
 
 #include <QString>

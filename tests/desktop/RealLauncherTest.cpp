@@ -83,7 +83,7 @@ TEST_F(RealLauncher, AFileNameWithShellCharactersArrivesAsOneUntouchedArgument) 
 TEST_F(RealLauncher, TheVolumeControlStartsWithItsStoredArguments) {
     const QString out = work.filePath(QStringLiteral("mixer-args"));
     qputenv("SENTREL_STANDIN_OUT", out.toUtf8());
-    f.writeSettings(QStringLiteral("[Software\\Sentrel]\nRecording Control=sentrel-standin --tab=2 'a;b'\n"));
+    f.writeSettings(QStringLiteral("[Software\\Sentrel]\nRecording Control=sentrel-standin --tab=2 \"a;b\"\n"));
     TForm1 &w = f.make();
     w.SpeedButton2->click();
     EXPECT_EQ(waitForArguments(out), (QStringList{QStringLiteral("--tab=2"), QStringLiteral("a;b")}));

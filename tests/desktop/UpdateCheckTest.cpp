@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +65,7 @@ protected:
     void check(TForm1 &w, std::initializer_list<MsgResult> answers) {
         f.dialogs.messages.clear();
         f.dialogs.errors.clear();
+        f.dialogs.answers.clear();
         for (MsgResult a : answers)
             f.dialogs.answers.enqueue(a);
         w.Upgrade1->trigger();
@@ -131,7 +135,10 @@ TEST_F(UpdateCheck, YesToTheDownloadOpensThePageOnceAndEndsThroughTheOrdinaryExi
     QSignalSpy ended(&w, &TForm1::endApplication);
     w.ReadyBtn->click();
     ASSERT_TRUE(f.capture.running);
-    f.capture.deliver(loud());
+    for (int i = 0; i < 4; ++i) {
+        f.clock.advanceMs(250);
+        f.capture.deliver(loud());
+    }
     check(w, {MsgResult::Yes, MsgResult::Yes});
     EXPECT_EQ(texts(), (QStringList{kQuestion, offer(QStringLiteral("2.1"))}));
     EXPECT_EQ(f.launcher.documents, QStringList{QString::fromUtf8(server.base()) + QStringLiteral("/download/")});
@@ -140,7 +147,7 @@ TEST_F(UpdateCheck, YesToTheDownloadOpensThePageOnceAndEndsThroughTheOrdinaryExi
     EXPECT_TRUE(f.settingsText().contains(QStringLiteral("Trigger="))) << "the settings were not saved";
     const QStringList wavs = QDir(work.path()).entryList({QStringLiteral("*.wav")}, QDir::Files);
     ASSERT_EQ(wavs.size(), 1);
-    EXPECT_GT(QFileInfo(work.filePath(wavs.first())).size(), 2004);
+    EXPECT_GE(QFileInfo(work.filePath(wavs.first())).size(), 3 * 2004) << "the recording was not finished";
 }
 
 TEST_F(UpdateCheck, AServerThatNeverAnswersTimesOutWhileTheRecordingGoesOn) {
@@ -169,8 +176,9 @@ TEST_F(UpdateCheck, AServerThatNeverAnswersTimesOutWhileTheRecordingGoesOn) {
     w.StopBtn->click();
     const QStringList wavs = QDir(work.path()).entryList({QStringLiteral("*.wav")}, QDir::Files);
     ASSERT_EQ(wavs.size(), 1);
-    // Every buffer that arrived during the wait is in the recording.
-    EXPECT_GE(QFileInfo(work.filePath(wavs.first())).size(), qint64(deliveredWhileWaiting) * 2004);
+    // Every buffer that arrived during the wait is in the recording, but the first: the gate
+    // opens on it and writes from the next one on.
+    EXPECT_GE(QFileInfo(work.filePath(wavs.first())).size(), qint64(deliveredWhileWaiting - 1) * 2004);
 }
 
 TEST_F(UpdateCheck, CancelInTheBusyBoxEndsTheCheckQuietly) {
@@ -178,7 +186,8 @@ TEST_F(UpdateCheck, CancelInTheBusyBoxEndsTheCheckQuietly) {
     TForm1 &w = make(server.base());
     QTimer::singleShot(200, [&] {
         if (w.UpdateProgress)
-            w.UpdateProgress->cancel();
+            if (auto *button = w.UpdateProgress->findChild<QPushButton *>())
+                button->click();
     });
     check(w, {MsgResult::Yes});
     EXPECT_EQ(texts(), QStringList{kQuestion});
@@ -227,11 +236,44 @@ TEST_F(UpdateCheck, AReadOnlyWorkingFolderIsNeitherNeededNorWritten) {
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
-TEST_F(UpdateCheck, ATemporaryFolderThatCannotBeWrittenIsReportedWithItsReason) {
-    server.answer("/download/version.txt", {200, "2.1", {}, false});
+TEST_F(UpdateCheck, ATemporaryFolderThatNamesNoFolderIsNotTakenForTheWorkingFolder) {
+    server.answer("/download/version.txt", {200, "2.0", {}, false});
     TForm1 &w = make(server.base());
     qputenv("TMPDIR", temp.filePath(QStringLiteral("missing/folder")).toUtf8());
     check(w, {MsgResult::Yes});
+    EXPECT_EQ(texts(), (QStringList{kQuestion, kCurrent}));
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Makes the folder unwritable: its mode, and for root (whom modes do not stop) the
+// immutable attribute. False when neither holds here.
+bool lockFolder(const QString &folder) {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (geteuid() == 0)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder});
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        return false;
+    }
+    return true;
+}
+
+void unlockFolder(const QString &folder) {
+    if (geteuid() == 0)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(UpdateCheck, ATemporaryFolderThatCannotBeWrittenIsReportedWithItsReason) {
+    server.answer("/download/version.txt", {200, "2.1", {}, false});
+    TForm1 &w = make(server.base());
+    const bool locked = lockFolder(temp.path());
+    if (locked)
+        check(w, {MsgResult::Yes});
+    unlockFolder(temp.path());
+    if (!locked)
+        GTEST_SKIP() << "this file system lets every change through";
     EXPECT_EQ(texts(), QStringList{kQuestion});
     ASSERT_EQ(f.dialogs.errors.size(), 1);
     EXPECT_FALSE(f.dialogs.errors.first().isEmpty());

@@ -142,7 +142,12 @@ void TForm1::Upgrade1Click(QObject *) {
         != MsgResult::Yes)
         return;
     // 2. Into a file of our own in the temporary folder, removed when the command ends.
-    QTemporaryFile local(QDir::temp().filePath(QStringLiteral("sentrel-version-XXXXXX.txt")));
+    // A TMPDIR that names no folder gives no temporary path: then the system's folder, never
+    // the working folder.
+    QString tempDir = QDir::tempPath();
+    if (tempDir.isEmpty())
+        tempDir = QStringLiteral("/tmp");
+    QTemporaryFile local(QDir(tempDir).filePath(QStringLiteral("sentrel-version-XXXXXX.txt")));
     if (!local.open())
         throw AppError(local.errorString());
     local.close();
