@@ -50,7 +50,6 @@ DesktopSettings ReadDesktopSettings(const SettingsStore &store) {
     takeCommand(store, QStringLiteral("Recording Control"), s.recordingControl);
     takeCommand(store, QStringLiteral("Playback Control"), s.playbackControl);
     takeCommand(store, QStringLiteral("Sound Editor"), s.soundEditor);
-    takeCommand(store, QStringLiteral("Text Editor"), s.textEditor);
     return s;
 }
 

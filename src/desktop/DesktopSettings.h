@@ -7,7 +7,6 @@
 //   "Recording Control"  the volume control on its recording page
 //   "Playback Control"   the volume control on its playback page
 //   "Sound Editor"       the sound editor; the playback file is added as its last argument
-//   "Text Editor"        the text editor for the lists and logs; empty: the desktop's default
 //
 // A program value is a command: the program and its arguments, split at spaces; double
 // quotes group words ("a b"), nothing else is interpreted, and no shell ever runs it.
@@ -28,7 +27,6 @@ struct DesktopSettings {
     QString recordingControl = QStringLiteral("pavucontrol --tab=2");
     QString playbackControl = QStringLiteral("pavucontrol --tab=1");
     QString soundEditor = QStringLiteral("audacity");
-    QString textEditor;
 };
 
 // The values of the store over the defaults. A missing key, an unreadable or damaged store

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     Controls, PlacementTest,
     ::testing::Values(
         Placed{"OpenLogFileBtn", [](TForm1 &w) { return w.OpenLogFileBtn; }, {0, 2, 25, 23}, "Open a specific logfile"},
-        Placed{"editmylist", [](TForm1 &w) { return w.editmylist; }, {144, 2, 25, 23}, "Edit My List in Notepad"},
+        Placed{"editmylist", [](TForm1 &w) { return w.editmylist; }, {144, 2, 25, 23}, "Edit My List in the text editor"},
         Placed{"BitBtn1", [](TForm1 &w) { return w.BitBtn1; }, {496, 2, 137, 24}, "Exit the program"},
         Placed{"trackbar1", [](TForm1 &w) { return w.trackbar1; }, {8, 40, 31, 191}, ""},
         Placed{"MMLevel1", [](TForm1 &w) { return w.MMLevel1; }, {40, 40, 33, 191}, "Input level indicator"},

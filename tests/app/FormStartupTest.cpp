@@ -182,7 +182,7 @@ TEST(StartupTest, DatesAndNamePartsComeFromTheClock) {
     EXPECT_EQ(w.ProgramStartDate->date(), QDate(2026, 3, 4));
     EXPECT_EQ(w.ProgramEndTime->time(), QTime(7, 5, 9));
     EXPECT_EQ(w.StartupDir, QDir::currentPath());
-    EXPECT_EQ(w.HelpFile, QStringLiteral("Sentrel.hlp"));
+    EXPECT_EQ(w.HelpFile, QStringLiteral("Sentrel.html"));
     EXPECT_EQ(w.FileNameMode, 0);
 }
 

@@ -18,8 +18,7 @@ const QString kSettings = QStringLiteral(
     "SiteAddress=https://radio.example.net/\n"
     "Recording Control=mixer --page rec\n"
     "Playback Control=mixer --page \"play back\"\n"
-    "Sound Editor=sh -x\n"
-    "Text Editor=\"/opt/my tools/gedit\" --new-window\n");
+    "Sound Editor=\"/bin/sh\" -x\n");
 
 class DesktopCommands : public ::testing::Test {
 protected:
@@ -48,7 +47,7 @@ TEST_F(DesktopCommands, MenuItemsShortcutsAndToolbarButtonsStartTheStoredProgram
     ASSERT_TRUE(w.PlaybackFile1->isEnabled());
     const QStringList rec{QStringLiteral("mixer"), QStringLiteral("--page"), QStringLiteral("rec")};
     const QStringList play{QStringLiteral("mixer"), QStringLiteral("--page"), QStringLiteral("play back")};
-    const QStringList edit{QStringLiteral("sh"), QStringLiteral("-x"), f.dir.filePath(QStringLiteral("rec one.wav"))};
+    const QStringList edit{QStringLiteral("/bin/sh"), QStringLiteral("-x"), f.dir.filePath(QStringLiteral("rec one.wav"))};
     struct Case {
         const char *name;
         std::function<void()> run;
@@ -166,8 +165,8 @@ TEST_F(DesktopCommands, TheStoredSiteAddressGivesTheUpdateAndDownloadAddresses) 
 TEST_F(DesktopCommands, HintsNameTheProgramsThatPlayThePart) {
     TForm1 &w = make();
     EXPECT_EQ(w.SpeedButton4->toolTip(), QStringLiteral("Edit file in playback window using sh"));
-    EXPECT_EQ(w.editham->toolTip(), QStringLiteral("Edit Amateur Prefix List in gedit"));
-    EXPECT_EQ(w.editmylist->toolTip(), QStringLiteral("Edit My List in gedit"));
+    EXPECT_EQ(w.editham->toolTip(), QStringLiteral("Edit Amateur Prefix List in the text editor"));
+    EXPECT_EQ(w.editmylist->toolTip(), QStringLiteral("Edit My List in the text editor"));
     f.form.reset();
     QFile::remove(f.seams.settingsPath);
     TForm1 &plain = make(QString());

@@ -32,20 +32,18 @@ TEST_F(StoredDesktop, NoStoreGivesTheDefaults) {
     EXPECT_EQ(s.recordingControl, defaults.recordingControl);
     EXPECT_EQ(s.playbackControl, defaults.playbackControl);
     EXPECT_EQ(s.soundEditor, QStringLiteral("audacity"));
-    EXPECT_TRUE(s.textEditor.isEmpty());
 }
 
 TEST_F(StoredDesktop, StoredValuesReplaceTheDefaults) {
     const DesktopSettings s = read("[Software\\Sentrel]\nSiteAddress=http://mirror.example.net/\n"
                                    "Recording Control=alsamixer -V capture\nPlayback Control=alsamixer -V playback\n"
-                                   "Sound Editor=\"/opt/sound tools/bin/editor\" --new\nText Editor=gedit\n");
+                                   "Sound Editor=\"/opt/sound tools/bin/editor\" --new\n");
     EXPECT_EQ(s.siteAddress, QStringLiteral("http://mirror.example.net"));
     EXPECT_EQ(s.recordingControl, QStringLiteral("alsamixer -V capture"));
     EXPECT_EQ(s.playbackControl, QStringLiteral("alsamixer -V playback"));
     const ProgramCommand editor = SplitCommand(s.soundEditor);
     EXPECT_EQ(editor.program, QStringLiteral("/opt/sound tools/bin/editor"));
     EXPECT_EQ(editor.arguments, QStringList{QStringLiteral("--new")});
-    EXPECT_EQ(s.textEditor, QStringLiteral("gedit"));
 }
 
 TEST_F(StoredDesktop, SiteAddressesThatAreNotWebAddressesKeepTheDefault) {

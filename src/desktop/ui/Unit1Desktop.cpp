@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString kTextEditorFallbackName = QStringLiteral("the text editor");
-
 // The stored command with an argument added, started without waiting. The volume control
 // is started untested, as the command promises nothing when it cannot be.
 void startCommand(DesktopLauncher *launcher, const QString &command, const QStringList &extra = {}) {
@@ -38,9 +36,9 @@ void TForm1::ApplyDesktopSettings() {
     downloadpath = Desktop.siteAddress + QStringLiteral("/download/");
     const QString editor = ProgramName(Desktop.soundEditor, QStringLiteral("the sound editor"));
     SpeedButton4->setToolTip(QStringLiteral("Edit file in playback window using ") + editor);
-    const QString textEditor = ProgramName(Desktop.textEditor, kTextEditorFallbackName);
-    editham->setToolTip(QStringLiteral("Edit Amateur Prefix List in ") + textEditor);
-    editmylist->setToolTip(QStringLiteral("Edit My List in ") + textEditor);
+    // The lists open with the desktop's handler for text files, whichever editor that is.
+    editham->setToolTip(QStringLiteral("Edit Amateur Prefix List in the text editor"));
+    editmylist->setToolTip(QStringLiteral("Edit My List in the text editor"));
 }
 
 void TForm1::Recording1Click(QObject *) { startCommand(Seams.desktopLauncher, Desktop.recordingControl); }
