@@ -38,8 +38,11 @@ void QtHttpFetcher::FetchUrlToFile(const QUrl &address, const QString &localFile
         return;
     }
     QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QCoreApplication::applicationName() + u'/' + QCoreApplication::applicationVersion());
+    // "Sentrel/2.0", or the bare name when no version was set.
+    QString agent = QCoreApplication::applicationName();
+    if (!QCoreApplication::applicationVersion().isEmpty())
+        agent += u'/' + QCoreApplication::applicationVersion();
+    request.setHeader(QNetworkRequest::UserAgentHeader, agent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(m_timeoutMs);
