@@ -260,6 +260,11 @@ public:
     // The input device failed while running (for instance it was unplugged).
     void WaveIn1Error(const QString &Message);
     void WaveFile1Close(QObject *Sender);
+    // Record's naming (step 7) and its opening and starting of the chain (step 8), shared
+    // with the programmed event's start. `programmed`: the mode panel reads
+    // "Mode: Programmed" and the log window is left as arming left it.
+    void NameNextRecording(bool programmed);
+    void OpenAndStartRecording();
     void DrawRecordTime();
     void Diskfree();
     // The level meter's value that the gate and the burst detector compare with the trigger.
@@ -338,6 +343,13 @@ public:
     void CreatenewFileeveryHour1Click(QObject *Sender);
     void OnHourTimer(QObject *Sender);
     void OnHour2Timer(QObject *Sender);
+    // Record with StartCheck ticked: arms the event when its pickers allow it, else says why
+    // in a message box and arms nothing.
+    void ArmProgrammedEvent();
+    // The window's state while an event is armed, set again on every start check.
+    void LockForProgrammedEvent();
+    // The event's start: Record's steps with the event's differences.
+    void StartProgrammedRecording();
 
     // ---- Formats (formats/ui/Unit1Formats.cpp) ----
     void Open1Click(QObject *Sender);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -51,4 +52,10 @@ QDateTime FileModifiedDate(const QString &path) {
     const QTime t = when.time();
     when.setTime(QTime(t.hour(), t.minute(), t.second() & ~1));
     return when;
+}
+
+QString LongTimeText(const QTime &time, const QLocale &locale) {
+    QStringList parts = locale.timeFormat(QLocale::LongFormat).split(u' ', Qt::SkipEmptyParts);
+    parts.removeIf([](const QString &p) { return p.startsWith(u't') && p.count(u't') == p.size(); });
+    return locale.toString(time, parts.join(u' '));
 }

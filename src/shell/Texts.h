@@ -16,3 +16,7 @@ QString FormatFileSize(qint32 size, const QLocale &locale = QLocale());
 // The file's last-modification date and time in local time, in two-second resolution (an
 // odd second reads as the even second before it). Invalid when the file cannot be opened.
 QDateTime FileModifiedDate(const QString &path);
+
+// A time of day in the locale's long time format (seconds included), without the time zone
+// that Qt's long format adds: the clock text of the displays and of the programmed event.
+QString LongTimeText(const QTime &time, const QLocale &locale = QLocale());

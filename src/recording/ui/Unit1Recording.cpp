@@ -61,13 +61,6 @@ void enableTimer(QTimer *t) {
         t->start();
 }
 
-// The locale's long time format, without the time zone that Qt's long format adds.
-QString longTimeText(const QLocale &locale, const QTime &time) {
-    QStringList parts = locale.timeFormat(QLocale::LongFormat).split(u' ', Qt::SkipEmptyParts);
-    parts.removeIf([](const QString &p) { return p.startsWith(u't') && p.count(u't') == p.size(); });
-    return locale.toString(time, parts.join(u' '));
-}
-
 qint32 clampToInt32(qint64 v) { return static_cast<qint32>(std::clamp<qint64>(v, 0, INT32_MAX)); }
 
 }  // namespace
@@ -121,8 +114,7 @@ int TForm1::InputLevel() { return MMConnector1->Value(); }
 void TForm1::ReadyBtnClick(QObject *Sender) {
     // 1. A ticked programmed event arms the event instead.
     if (StartCheck->isChecked()) {
-        LogWin->setEnabled(false);
-        enableTimer(ProgramStartTimer);
+        ArmProgrammedEvent();
         return;
     }
     // 2-5.
@@ -139,46 +131,56 @@ void TForm1::ReadyBtnClick(QObject *Sender) {
     StopInputClick(Sender);
     StartInput->setEnabled(false);
     StartInput->setText(QStringLiteral("Monitor Input"));
-    // 7. Name the recording.
-    if (!StopBtn->isEnabled()) {
-        enableTimer(Timer2);
-        enableTimer(PosTimer);
-        const QDateTime now = Seams.clock->now();
-        Datelbl = DatedNameDatePart(now.date());
-        Timelbl = DatedNameTimePart(now.time());
-        On1->setEnabled(false);
-        Off1->setEnabled(false);
-        if (FileNameMode == 0) {
+    // 7, 8.
+    NameNextRecording(false);
+    OpenAndStartRecording();
+}
+
+void TForm1::NameNextRecording(bool programmed) {
+    if (StopBtn->isEnabled())
+        return;
+    enableTimer(Timer2);
+    enableTimer(PosTimer);
+    const QDateTime now = Seams.clock->now();
+    Datelbl = DatedNameDatePart(now.date());
+    Timelbl = DatedNameTimePart(now.time());
+    On1->setEnabled(false);
+    Off1->setEnabled(false);
+    // Arming a programmed event has disabled the log window already.
+    if (FileNameMode == 0) {
+        if (!programmed)
             LogWin->setEnabled(false);
-            // Two recordings started within the same second must not share a name.
-            const QString base = FreeRecordingBase(Datelbl + Timelbl);
-            WaveFile1->Wave().setFileName(base + QStringLiteral(".wav"));
-            LogPath = base;
-            ReadyBtn->setEnabled(!WaveFile1->Wave().fileName().isEmpty());
-            EditRecFilename = WaveFile1->Wave().fileName();
-            EditRecFilename2->setText(EditRecFilename);
-            Logfilename = base + QStringLiteral(".log");
-            SetStatusPanel(1, QStringLiteral("Mode: OTR"));
-        } else if (FileNameMode == 1) {
+        // Two recordings started within the same second must not share a name.
+        const QString base = FreeRecordingBase(Datelbl + Timelbl);
+        WaveFile1->Wave().setFileName(base + QStringLiteral(".wav"));
+        LogPath = base;
+        ReadyBtn->setEnabled(!WaveFile1->Wave().fileName().isEmpty());
+        EditRecFilename = WaveFile1->Wave().fileName();
+        EditRecFilename2->setText(EditRecFilename);
+        Logfilename = base + QStringLiteral(".log");
+        SetStatusPanel(1, programmed ? QStringLiteral("Mode: Programmed") : QStringLiteral("Mode: OTR"));
+    } else if (FileNameMode == 1) {
+        if (!programmed)
             LogWin->setEnabled(false);
-            LogPath = ChosenBaseName;
-            Logfilename = ChangeFileExt(ChosenBaseName, QStringLiteral(".log"));
-            SetStatusPanel(1, QStringLiteral("Mode: Manual"));
-            ApplyChooserFormatToInput();
-        }
+        LogPath = ChosenBaseName;
+        Logfilename = ChangeFileExt(ChosenBaseName, QStringLiteral(".log"));
+        SetStatusPanel(1, programmed ? QStringLiteral("Mode: Programmed") : QStringLiteral("Mode: Manual"));
+        ApplyChooserFormatToInput();
     }
-    // 8. Open and start the chain.
-    if (!WaveFile1->Wave().fileName().isEmpty()) {
-        enableTimer(Timer1);
-        PauseBtn->setEnabled(true);
-        for (QWidget *w : std::initializer_list<QWidget *>{btnplay, PlaySlider, BtnStop, btnback, btnforw,
-                                                            BtnPause, btnfile})
-            w->setEnabled(false);
-        WaveIn1->Open();  // the file component creates the file
-        WaveFile1->Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
-        WaveFile1->Wave().setIOBufferSize(32768);
-        WaveIn1->Start();  // WaveIn1Start runs inside
-    }
+}
+
+void TForm1::OpenAndStartRecording() {
+    if (WaveFile1->Wave().fileName().isEmpty())
+        return;
+    enableTimer(Timer1);
+    PauseBtn->setEnabled(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{btnplay, PlaySlider, BtnStop, btnback, btnforw,
+                                                        BtnPause, btnfile})
+        w->setEnabled(false);
+    WaveIn1->Open();  // the file component creates the file
+    WaveFile1->Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
+    WaveFile1->Wave().setIOBufferSize(32768);
+    WaveIn1->Start();  // WaveIn1Start runs inside
 }
 
 void TForm1::WaveIn1Start(QObject *) {
@@ -444,7 +446,7 @@ void TForm1::Timer4Timer(QObject *) {
     const QDateTime now = Seams.clock->now();
     const QLocale locale;
     DateLbl2 = locale.toString(now.date(), QLocale::ShortFormat);
-    TimeLbl2 = longTimeText(locale, now.time());
+    TimeLbl2 = LongTimeText(now.time(), locale);
     setCaption(RecordDateLbl, locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
     setCaption(TimeRecordedLbl, TimeLbl2);
     ProgramTimeLbl = TimeLbl2;

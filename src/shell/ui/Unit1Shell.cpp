@@ -190,4 +190,29 @@ void TForm1::Disablecomps() {
     SpeedButton3->setEnabled(false);
 }
 
-void TForm1::Restoreprogramdefaults1Click(QObject *) {}
+void TForm1::Restoreprogramdefaults1Click(QObject *) {
+    // 1. Nothing changes unless the user says Yes.
+    if (Seams.dialogs->messageBox(QStringLiteral("Are you sure you want to restore the program defaults?"), {},
+                                  MsgType::Information, MsgButtons::YesNo)
+        != MsgResult::Yes)
+        return;
+    // 2, 3. The trigger's change handler shows the position in levelnum.
+    trackbar1->setPosition(10);
+    EditDecay->setText(QStringLiteral("1"));
+    MMConnector1->SetDecay(1);
+    // 4. The logging command does the rest when logging was off.
+    EditLogging = QStringLiteral("1");
+    On1Click(On1);
+    // 5.
+    ROS = QStringLiteral("0");
+    RecordonStartup1->setChecked(false);
+    SetStatusPanel(3, QStringLiteral("Record On Startup: Disabled"));
+    // 6. The rollover stops as the menu command stops it.
+    FOH = QStringLiteral("0");
+    CreatenewFileeveryHour1->setChecked(false);
+    SetStatusPanel(4, QStringLiteral("File On Hour: Disabled"));
+    OnHour->stop();
+    OnHour2->stop();
+    // 7.
+    Restoretopcm();
+}
