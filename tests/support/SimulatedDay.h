@@ -73,7 +73,7 @@ public:
     void runTo(const QDateTime &until) {
         const QDateTime stop = std::min(until, end);
         while (m_f.clock.current < stop)
-            step();
+            step(m_f.clock.current.msecsTo(stop) >= 1000);
     }
     // The user leaves the program.
     void exit() { m_w->Exit1Click(m_w->Exit1); }
@@ -142,8 +142,8 @@ private:
     // Quiet time passes a second at a time where the clock is on a whole second: four quiet
     // buffers, then the timers, which check the second's text (the rollover) or run once a
     // second (the programmed event), so none of their seconds is missed.
-    void step() {
-        if (m_f.clock.current.time().msec() == 0 && !burstNear()) {
+    void step(bool wholeSecondAllowed) {
+        if (wholeSecondAllowed && m_f.clock.current.time().msec() == 0 && !burstNear()) {
             for (int i = 0; i < 4; ++i) {
                 m_f.clock.advanceMs(kStepMs);
                 m_f.capture.deliver(m_quiet);
