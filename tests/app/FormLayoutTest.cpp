@@ -208,11 +208,17 @@ TEST_F(FormTest, ShortcutOfADisabledItemDoesNothing) {
     EXPECT_EQ(editor.count(), 1);
 }
 
+// The handler sets the check mark it wants: "O&n" with logging already on leaves its tick,
+// and the record-on-start-up switch ticks and unticks with the stored value it sets.
 TEST_F(FormTest, MenuItemsDoNotTickThemselves) {
-    w.RecordonStartup1->trigger();
-    EXPECT_FALSE(w.RecordonStartup1->isChecked());
     w.On1->trigger();
     EXPECT_TRUE(w.On1->isChecked());
+    w.RecordonStartup1->trigger();
+    EXPECT_TRUE(w.RecordonStartup1->isChecked());
+    EXPECT_EQ(w.ROS, u"1");
+    w.RecordonStartup1->trigger();
+    EXPECT_FALSE(w.RecordonStartup1->isChecked());
+    EXPECT_EQ(w.ROS, u"0");
 }
 
 struct TimerCase {
