@@ -1,6 +1,7 @@
 #include "shell/SettingsStore.h"
 
 #include "platform/AppError.h"
+#include "shell/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,9 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
+#include <sys/stat.h>
 
 QString SettingsFilePath() {
     const QString named = qEnvironmentVariable("SENTREL_SETTINGS");
@@ -21,7 +24,7 @@ QString SettingsFilePath() {
            + QStringLiteral("/Sentrel/Sentrel.ini");
 }
 
-namespace {
+namespace settings_detail {
 
 struct Value {
     QString name;
@@ -33,7 +36,17 @@ struct Section {
     QList<Value> values;
 };
 
+}  // namespace settings_detail
+
+namespace {
+
+using settings_detail::Section;
+using settings_detail::Value;
 using Document = QList<Section>;
+
+// Spaces and tabs around a name or a value are what a hand edit adds ("ROS = 1"); an
+// escaped one ("\\ ") is part of the text.
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -70,17 +83,25 @@ Section *findSection(Document &doc, const QString &key) {
 }
 
 QString escaped(const QString &text, bool isName) {
+    // Blanks at either end are escaped: the reader trims the unescaped ones.
+    qsizetype lastText = text.size() - 1;
+    while (lastText >= 0 && isBlank(text[lastText]))
+        --lastText;
     QString out;
     out.reserve(text.size());
+    bool leading = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        const bool edgeBlank = isBlank(c) && (leading || i > lastText);
+        if (!isBlank(c))
+            leading = false;
         if (c == u'\\')
             out += QStringLiteral("\\\\");
         else if (c == u'\n')
             out += QStringLiteral("\\n");
         else if (c == u'\r')
             out += QStringLiteral("\\r");
-        else if (isName && (c == u'=' || (i == 0 && (c == u'[' || c == u';' || c == u'#' || c == u' '))))
+        else if (edgeBlank || (isName && (c == u'=' || (i == 0 && (c == u'[' || c == u';' || c == u'#')))))
             out += QStringLiteral("\\") + QString(c);
         else
             out += c;
@@ -106,7 +127,7 @@ QString unescaped(const QString &text, qsizetype from, qsizetype to) {
                 ++i;
                 continue;
             }
-            if (n == u'\\' || n == u'=' || n == u'[' || n == u';' || n == u'#' || n == u' ') {
+            if (n == u'\\' || n == u'=' || n == u'[' || n == u';' || n == u'#' || n == u' ' || n == u'\t') {
                 out += n;
                 ++i;
                 continue;
@@ -121,21 +142,34 @@ AppError malformed(const QString &path, int line) {
     return AppError(QStringLiteral("The settings file %1 is damaged at line %2").arg(path).arg(line));
 }
 
-// Reads and parses the file; a missing file is an empty document.
-Document readDocument(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(path) && file.error() == QFileDevice::OpenError)
-            return {};
-        throw AppError(file.errorString());
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(file.errorString());
-    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+bool isEscaped(const QString &line, qsizetype i) {
+    qsizetype backslashes = 0;
+    while (i - backslashes - 1 >= 0 && line[i - backslashes - 1] == u'\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+// Narrows [from, to) of `line` to the text without blanks around it.
+void trimBlanks(const QString &line, qsizetype &from, qsizetype &to) {
+    while (from < to && isBlank(line[from]))
+        ++from;
+    while (to > from && isBlank(line[to - 1]) && !isEscaped(line, to - 1))
+        --to;
+}
+
+// Parses the file's text; throws for a damaged line.
+Document parseDocument(const QString &path, const QByteArray &bytes) {
+    const QString text = QString::fromUtf8(bytes);
     Document doc;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QString line = lines[n];
+    qsizetype lineStart = 0;
+    int lineNumber = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        ++lineNumber;
+        QString line = text.mid(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
         if (line.endsWith(u'\r'))
             line.chop(1);
         const QString trimmed = line.trimmed();
@@ -143,7 +177,7 @@ Document readDocument(const QString &path) {
             continue;
         if (trimmed.startsWith(u'[')) {
             if (!trimmed.endsWith(u']') || trimmed.size() < 3)
-                throw malformed(path, int(n + 1));
+                throw malformed(path, lineNumber);
             doc.append({normalKey(trimmed.mid(1, trimmed.size() - 2).trimmed()), {}});
             continue;
         }
@@ -159,16 +193,31 @@ Document readDocument(const QString &path) {
             }
         }
         if (doc.isEmpty() || eq < 0)
-            throw malformed(path, int(n + 1));
-        qsizetype start = 0;
-        while (start < eq && line[start].isSpace())
-            ++start;
-        qsizetype end = eq;
-        while (end > start && line[end - 1].isSpace() && !(end >= 2 && line[end - 2] == u'\\'))
-            --end;
-        doc.last().values.append({unescaped(line, start, end), unescaped(line, eq + 1, line.size())});
+            throw malformed(path, lineNumber);
+        qsizetype nameFrom = 0, nameTo = eq;
+        trimBlanks(line, nameFrom, nameTo);
+        qsizetype valueFrom = eq + 1, valueTo = line.size();
+        trimBlanks(line, valueFrom, valueTo);
+        doc.last().values.append({unescaped(line, nameFrom, nameTo), unescaped(line, valueFrom, valueTo)});
     }
     return doc;
+}
+
+// Reads and parses the file; a missing file is an empty document. The file must be a
+// regular file of at most kMaxSettingsFileBytes.
+Document readDocument(const QString &path) {
+    const RegularFileRead r = ReadRegularFile(path, SettingsStore::kMaxSettingsFileBytes);
+    if (r.error == ENOENT)
+        return {};
+    if (r.tooLarge)
+        throw AppError(QStringLiteral("The settings file %1 is too large: more than %2 MB")
+                           .arg(path)
+                           .arg(SettingsStore::kMaxSettingsFileBytes / (1024 * 1024)));
+    if (r.reason == QLatin1String(kNotARegularFile))
+        throw AppError(QStringLiteral("The settings file %1 is not a regular file").arg(path));
+    if (!r.ok())
+        throw AppError(r.reason);
+    return parseDocument(path, r.bytes);
 }
 
 void writeDocument(const QString &path, const Document &doc) {
@@ -200,11 +249,69 @@ bool writable(const QString &path) {
     return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
 }
 
+// The file's identity: a change of any of these means it was written since it was read.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    bool operator==(const FileStamp &o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> stampOf(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
 }  // namespace
+
+// The last reading of the file, kept while the file is unchanged on disk.
+struct SettingsStore::Cache {
+    std::optional<FileStamp> stamp;
+    Document doc;
+    QString error;  // the reading failed with this text
+};
+
+SettingsStore::SettingsStore(QString filePath)
+    : m_path(std::move(filePath)), m_cache(std::make_shared<Cache>()) {}
+
+SettingsStore::Document SettingsStore::document() const {
+    Cache &c = *m_cache;
+    const std::optional<FileStamp> now = stampOf(m_path);
+    if (!now || !c.stamp || !(*now == *c.stamp)) {
+        c.stamp.reset();
+        c.error.clear();
+        c.doc.clear();
+        try {
+            c.doc = readDocument(m_path);
+        } catch (const AppError &e) {
+            c.error = e.message();
+        }
+        // A file that changed while it was read is read again next time.
+        if (now && now == stampOf(m_path))
+            c.stamp = now;
+    }
+    if (!c.error.isEmpty())
+        throw AppError(c.error);
+    return c.doc;
+}
+
+void SettingsStore::store(const Document &doc) const {
+    m_cache->stamp.reset();
+    writeDocument(m_path, doc);
+    m_cache->doc = doc;
+    m_cache->error.clear();
+    m_cache->stamp = stampOf(m_path);
+}
 
 bool SettingsStore::openKeyFullAccess(const QString &keyPath) const {
     try {
-        return keyExists(readDocument(m_path), normalKey(keyPath)) && writable(m_path);
+        return keyExists(document(), normalKey(keyPath)) && writable(m_path);
     } catch (const AppError &) {
         return false;
     }
@@ -212,12 +319,12 @@ bool SettingsStore::openKeyFullAccess(const QString &keyPath) const {
 
 bool SettingsStore::createKey(const QString &keyPath) const {
     try {
-        Document doc = readDocument(m_path);
+        Document doc = document();
         const QString key = normalKey(keyPath);
         if (keyExists(doc, key))
             return writable(m_path);
         doc.append({key, {}});
-        writeDocument(m_path, doc);
+        store(doc);
         return true;
     } catch (const AppError &) {
         return false;
@@ -225,7 +332,7 @@ bool SettingsStore::createKey(const QString &keyPath) const {
 }
 
 QString SettingsStore::readValue(const QString &keyPath, const QString &name) const {
-    Document doc = readDocument(m_path);
+    Document doc = document();
     const QString key = normalKey(keyPath);
     if (!keyExists(doc, key))
         throw AppError(systemText(ENOENT));
@@ -238,7 +345,7 @@ QString SettingsStore::readValue(const QString &keyPath, const QString &name) co
 }
 
 void SettingsStore::writeValue(const QString &keyPath, const QString &name, const QString &value) const {
-    Document doc = readDocument(m_path);
+    Document doc = document();
     const QString key = normalKey(keyPath);
     Section *s = findSection(doc, key);
     if (!s) {
@@ -255,22 +362,23 @@ void SettingsStore::writeValue(const QString &keyPath, const QString &name, cons
     }
     if (!replaced)
         s->values.append({name, value});
-    writeDocument(m_path, doc);
+    store(doc);
 }
 
 bool SettingsStore::deleteKey(const QString &keyPath) const {
-    Document doc = readDocument(m_path);
+    Document doc = document();
     const QString key = normalKey(keyPath);
     const qsizetype removed = doc.removeIf([&](const Section &s) { return sameKey(s.key, key) || isUnder(s.key, key); });
     if (removed == 0)
         return false;
     if (doc.isEmpty()) {
+        m_cache->stamp.reset();
         QFile file(m_path);
         if (!file.remove())
             throw AppError(file.errorString());
         return true;
     }
-    writeDocument(m_path, doc);
+    store(doc);
     return true;
 }
 

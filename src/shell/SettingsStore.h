@@ -5,11 +5,22 @@
 // regard to case. The recorder and the uninstaller find the file the same way
 // (SettingsFilePath) and share this class.
 //
-// Every operation opens the file, does its work and closes it again, like one registry
-// call. Writes replace the file atomically, and a file this class cannot parse is never
-// rewritten. Failures throw AppError with the system's text for them ("Permission denied",
-// "No such file or directory", ...). UI thread; no state is kept between calls but the path.
+// Every operation acts on the file as it is on disk, like one registry call, but the file is
+// read and parsed only once while it stays unchanged (same file, size and modification
+// time): a load of all values reads it once. Only a regular file of at most
+// kMaxSettingsFileBytes is read; a FIFO, a device or a larger file is an error, never a wait
+// or an unbounded read. Names and values are read without the blanks that a hand edit puts
+// around them ("ROS = 1" holds "1"); blanks at the ends of a written text are escaped so
+// they survive. Writes replace the file atomically, and a file this class cannot parse is
+// never rewritten. Failures throw AppError with the system's text for them ("Permission
+// denied", "No such file or directory", ...). UI thread.
+#include <QList>
 #include <QString>
+#include <memory>
+
+namespace settings_detail {
+struct Section;
+}
 
 // The settings key of the recorder.
 inline constexpr char16_t kSettingsKey[] = u"\\Software\\Sentrel";
@@ -20,7 +31,10 @@ QString SettingsFilePath();
 
 class SettingsStore {
 public:
-    explicit SettingsStore(QString filePath) : m_path(std::move(filePath)) {}
+    // Settings files larger than this are refused as damaged.
+    static constexpr qint64 kMaxSettingsFileBytes = 32LL * 1024 * 1024;
+
+    explicit SettingsStore(QString filePath);
     const QString &filePath() const { return m_path; }
 
     // Opens an existing key with full access (read and write), creating nothing. False when
@@ -43,7 +57,15 @@ public:
     bool deleteKey(const QString &keyPath) const;
 
 private:
+    struct Cache;
+    using Document = QList<settings_detail::Section>;
+    // The parsed file; throws as the operations do.
+    Document document() const;
+    // Writes the file and keeps what was written as the last reading.
+    void store(const Document &doc) const;
+
     QString m_path;
+    std::shared_ptr<Cache> m_cache;  // shared by copies of the store, which name the same file
 };
 
 // The registry calls of the main window, on the store's file. The root key of the

@@ -1,10 +1,14 @@
 #include "platform/AppError.h"
 #include "shell/SettingsStore.h"
 
+#include "support/HangGuard.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +63,8 @@ TEST_F(SettingsStoreTest, ValuesRoundTripExactly) {
         {QStringLiteral("Bit Rate"), QString()},
         {QStringLiteral("a=b"), QStringLiteral("x=y")},
         {QStringLiteral("[odd"), QStringLiteral("  spaced  ")},
+        {QStringLiteral(" edges\t"), QStringLiteral("\ttabbed \t")},
+        {QStringLiteral("ends in a backslash"), QStringLiteral("C:\\ ")},
         {QStringLiteral(";semi"), QStringLiteral("C:\\Temp\\n and\nnew line\r\n")},
         {QStringLiteral("Straße"), QStringLiteral("日本語")},
     };
@@ -80,7 +86,7 @@ TEST_F(SettingsStoreTest, HandWrittenFileIsRead) {
     writeFile("; written by hand\r\n\r\n[Software\\Sentrel]\r\n  Trigger = 42\r\n# comment\r\nLogging=0\r\n"
               "[Other]\r\nTrigger=7\r\n");
     EXPECT_TRUE(store.openKeyFullAccess(kKey));
-    EXPECT_EQ(store.readValue(kKey, QStringLiteral("Trigger")), QStringLiteral(" 42"));
+    EXPECT_EQ(store.readValue(kKey, QStringLiteral("Trigger")), QStringLiteral("42"));
     EXPECT_EQ(store.readValue(kKey, QStringLiteral("Logging")), QStringLiteral("0"));
     EXPECT_EQ(store.readValue(QStringLiteral("Other"), QStringLiteral("Trigger")), QStringLiteral("7"));
 }
@@ -129,6 +135,90 @@ TEST_F(SettingsStoreTest, DeleteKeyRemovesItsSubKeysAndKeepsOthers) {
     EXPECT_FALSE(store.deleteKey(kKey));
     EXPECT_TRUE(store.deleteKey(QStringLiteral("\\Software")));
     EXPECT_FALSE(QFile::exists(path));  // nothing left: the file goes
+}
+
+// What a hand edit leaves around the "=" and the value is not part of the value; escaped
+// blanks are.
+TEST_F(SettingsStoreTest, BlanksAroundNamesAndValuesAreTrimmed) {
+    struct Case {
+        const char *line;
+        const char *value;
+    };
+    const Case cases[] = {
+        {" ROS = 1 ", "1"},
+        {"ROS\t=\t1\t", "1"},
+        {"ROS=1   \r", "1"},
+        {"   ROS=1", "1"},
+        {"ROS =", ""},
+        {"ROS = \\ 1\\ ", " 1 "},
+        {"ROS = a b ", "a b"},
+    };
+    for (const Case &c : cases) {
+        writeFile(QByteArray("[Software\\Sentrel]\n") + c.line + "\n");
+        EXPECT_EQ(SettingsStore(path).readValue(kKey, QStringLiteral("ROS")), QString::fromUtf8(c.value))
+            << c.line;
+    }
+}
+
+// The store keeps its reading of the file only while the file is unchanged: an edit made
+// beside the program, in place or by replacing the file, is seen by the next read.
+TEST_F(SettingsStoreTest, ChangesMadeOutsideAreSeen) {
+    store.writeValue(kKey, QStringLiteral("Trigger"), QStringLiteral("10"));
+    EXPECT_EQ(store.readValue(kKey, QStringLiteral("Trigger")), QStringLiteral("10"));
+    {
+        QFile f(path);  // same file, same size, rewritten in place
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write("[Software\\Sentrel]\nTrigger=77\n");
+    }
+    // Its modification time is set apart from the first write's, as a later edit's is.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    EXPECT_EQ(store.readValue(kKey, QStringLiteral("Trigger")), QStringLiteral("77"));
+    writeFile("[Software\\Sentrel]\nTrigger=5\n");
+    EXPECT_EQ(store.readValue(kKey, QStringLiteral("Trigger")), QStringLiteral("5"));
+    QFile::remove(path);
+    EXPECT_FALSE(store.openKeyFullAccess(kKey));
+}
+
+TEST_F(SettingsStoreTest, LargeFileIsReadAndAnOversizedOneRefused) {
+    // Many keys of other programs before ours, as a shared file might hold.
+    QByteArray big;
+    for (int i = 0; big.size() < 20 * 1024 * 1024; ++i)
+        big += "[Other\\Program" + QByteArray::number(i) + "]\nsome value=" + QByteArray(200, 'x') + "\n";
+    writeFile(big + "[Software\\Sentrel]\nROS = 1\n");
+    EXPECT_EQ(store.readValue(kKey, QStringLiteral("ROS")), QStringLiteral("1"));
+
+    writeFile(QByteArray(SettingsStore::kMaxSettingsFileBytes + 1, ';'));
+    const QString error = errorOf([&] { store.readValue(kKey, QStringLiteral("ROS")); });
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
+    EXPECT_FALSE(store.createKey(kKey));
+    EXPECT_EQ(QFileInfo(path).size(), SettingsStore::kMaxSettingsFileBytes + 1);  // never rewritten
+}
+
+// A FIFO or a device in the settings file's place is refused at once: it is neither waited
+// on nor read without end, and it is never replaced.
+TEST_F(SettingsStoreTest, FilesThatAreNotRegularAreRefusedAtOnce) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString targets[] = {fifo, QStringLiteral("/dev/zero")};
+    for (const QString &target : targets) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path));
+        HangGuard guard(10000, "the settings store on " + target.toStdString());
+        const QString error = errorOf([&] { store.readValue(kKey, QStringLiteral("Trigger")); });
+        EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
+        EXPECT_FALSE(store.openKeyFullAccess(kKey));
+        EXPECT_FALSE(store.createKey(kKey + QStringLiteral("\\Delay")));
+        EXPECT_NE(errorOf([&] { store.writeValue(kKey, QStringLiteral("Trigger"), QStringLiteral("5")); }),
+                  QStringLiteral("<no error>"));
+        EXPECT_TRUE(QFileInfo(path).isSymLink());  // left in place
+    }
+    QFile::remove(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    HangGuard guard(10000, "the settings store on a FIFO");
+    EXPECT_TRUE(errorOf([&] { store.readValue(kKey, QStringLiteral("Trigger")); })
+                    .contains(QStringLiteral("not a regular file")));
 }
 
 TEST(SettingsFilePathTest, EnvironmentNamesTheFileElseTheUsersConfigFolder) {
