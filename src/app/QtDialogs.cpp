@@ -39,5 +39,8 @@ QString QtDialogs::openFileName(const FileDialogSpec &dialog) {
 }
 
 QString QtDialogs::saveFileName(const FileDialogSpec &dialog) {
-    return QFileDialog::getSaveFileName(m_parent, dialog.title, dialog.directory, dialog.filter);
+    // The commands that save ask their own overwrite question, with their own text, after
+    // the dialog: the dialog must not ask one of its own first.
+    return QFileDialog::getSaveFileName(m_parent, dialog.title, dialog.directory, dialog.filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }

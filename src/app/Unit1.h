@@ -221,6 +221,15 @@ public:
     void LoadSettings();
     void SavetoRegistry();
     void Restoreprogramdefaults1Click(QObject *Sender);
+    // The session ends or the process is told to terminate (SIGTERM, SIGINT, SIGHUP): the
+    // exit of Exit1Click, done without a user to answer. The event loop is told to end
+    // first, so that no message box can wait; a failing step is written to stderr and the
+    // next one still runs; a burst in progress gets its log row completed with the length
+    // of the finished recording. Does nothing once an exit has run.
+    void EndSession();
+    // True once an exit (Exit1Click, FormClose or EndSession) has saved the settings and
+    // released the input.
+    bool ExitDone = false;
     void SetStatusPanel(int index, const QString &text);
     QString StatusPanel(int index) const;
 

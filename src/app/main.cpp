@@ -10,17 +10,22 @@
 #include "platform/QtDesktopLauncher.h"
 #include "platform/QtHttpFetcher.h"
 #include "platform/QtPlaybackDevice.h"
+#include "platform/TerminationSignals.h"
 #include "prefix/ui/PrefixResult.h"
 #include "shell/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QNetworkProxyFactory>
+#include <QSessionManager>
 #include <QStandardPaths>
+#include <QTimer>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sentrel"));
+    // Before anything can be recorded: a signal from now on waits for the exit path.
+    TerminationSignals termination;
 
     SystemClock clock;
     QtDialogs dialogs;
@@ -55,6 +60,16 @@ int main(int argc, char **argv) {
     Form1.ConvertForm = &ConvertForm;
     Form1.PrefixFrm = &PrefixFrm;
     QObject::connect(&Form1, &TForm1::endApplication, &app, [] { QCoreApplication::exit(0); });
+    // A termination signal, the end of the desktop session, or a quit from anywhere else
+    // takes the exit path; after an ordinary exit these do nothing.
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &Form1,
+                     [&Form1](int) { Form1.EndSession(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &Form1,
+                     [&Form1](QSessionManager &) { Form1.EndSession(); }, Qt::DirectConnection);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &Form1, [&Form1] { Form1.EndSession(); },
+                     Qt::DirectConnection);
+    if (termination.wasRequested())  // during start-up, before the connections existed
+        QTimer::singleShot(0, &Form1, [&Form1] { Form1.EndSession(); });
 
     CentreOnScreen(&Form1);
     Form1.show();

@@ -3,6 +3,7 @@
 #include "log/LogReading.h"
 #include "log/LogText.h"
 #include "platform/AppError.h"
+#include "shell/RegularFile.h"
 #include "shell/Texts.h"
 
 #include <QFile>
@@ -41,9 +42,11 @@ void ActivityLog::createWithHeader(const char *header) {
     // continue in the new file; a kept row start is still written after the new header.
     if (m_unwrittenPath == LogPath && !m_unwrittenStartsLine)
         m_unwritten.clear();
-    QFile f(LogPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw logError(LogPath, f.errorString());
+    QFile f;
+    const QString reason =
+        OpenRegularFile(f, LogPath, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (!reason.isEmpty())
+        throw logError(LogPath, reason);
     const QByteArray text = QByteArray(header) + kLineEnd + kLineEnd;
     qint64 done = 0;
     while (done < text.size()) {
@@ -83,12 +86,13 @@ void ActivityLog::append(const QString &path, const QByteArray &text, bool start
         dataStartsLine = m_unwrittenStartsLine;
         m_unwritten.clear();
     }
-    QFile f(path);
+    QFile f;
     // ExistingOnly: appending never creates a log; only the creators do.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly |
-                QIODevice::Unbuffered)) {
+    const QString reason = OpenRegularFile(
+        f, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered);
+    if (!reason.isEmpty()) {
         keep(path, data, dataStartsLine);
-        throw logError(path, f.errorString());
+        throw logError(path, reason);
     }
     qint64 done = 0;
     while (done < data.size()) {
@@ -222,6 +226,18 @@ BurstEndResult ActivityLog::BurstEnd(const QString &actualRecordTime, qint32 rec
         }
     }
     return r;
+}
+
+bool ActivityLog::RowInProgress() const {
+    if (!LogFileExists(LogPath))
+        return false;
+    QFile f;
+    if (!OpenRegularFile(f, ChangeFileExt(LogPath, QStringLiteral(".log")), QIODevice::ReadOnly).isEmpty())
+        return false;
+    const qint64 size = f.size();
+    if (size < 2 || !f.seek(size - 2))
+        return false;
+    return f.read(2) != QByteArray(kLineEnd);
 }
 
 bool ActivityLog::StampBtnClick(const QString &stampTxt) {

@@ -88,6 +88,10 @@ public:
     // stampTxt and true (the window disables StampBtn).
     bool StampBtnClick(const QString &stampTxt);
 
+    // True when the log at LogPath ends in the first half of a row: a burst has begun and
+    // its end has not been written.
+    bool RowInProgress() const;
+
     // Bytes kept back after a failed write, waiting for the next write to the same log.
     qsizetype unwrittenBytes() const { return m_unwritten.size(); }
 

@@ -2,6 +2,7 @@
 
 #include "log/LogText.h"
 #include "platform/AppError.h"
+#include "shell/RegularFile.h"
 
 #include <QFile>
 
@@ -76,11 +77,52 @@ bool readTime(const QString &s, qint64 &ms) {
 }  // namespace
 
 QStringList ReadLogLines(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("The activity log \"%1\" could not be read: %2")
-                           .arg(path, f.errorString()));
-    return SplitLogLines(DecodeLogText(f.readAll()));
+    const auto failure = [&path](const QString &reason) {
+        return AppError(QStringLiteral("The activity log \"%1\" could not be read: %2").arg(path, reason));
+    };
+    QFile f;
+    const QString reason = OpenRegularFile(f, path, QIODevice::ReadOnly);
+    if (!reason.isEmpty())
+        throw failure(reason);
+    if (f.size() > kMaxLogFileBytes)
+        throw failure(QStringLiteral("it is larger than %1 MB").arg(kMaxLogFileBytes / (1024 * 1024)));
+    // Lines are split as the bytes arrive, each kept to kMaxLogLineBytes: a line without
+    // end costs no more than that.
+    QStringList lines;
+    QByteArray line;
+    bool inLine = false;       // a line has begun and not ended
+    bool afterCr = false;      // the last byte was a CR: an LF next belongs to it
+    qint64 total = 0;
+    QByteArray chunk;
+    for (;;) {
+        chunk = f.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        total += chunk.size();
+        if (total > kMaxLogFileBytes)
+            throw failure(QStringLiteral("it is larger than %1 MB").arg(kMaxLogFileBytes / (1024 * 1024)));
+        for (const char c : std::as_const(chunk)) {
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                lines.append(DecodeLogText(line));
+                line.clear();
+                inLine = false;
+                continue;
+            }
+            inLine = true;
+            if (line.size() < kMaxLogLineBytes)
+                line.append(c);
+        }
+    }
+    if (f.error() != QFileDevice::NoError)
+        throw failure(f.errorString());
+    if (inLine)
+        lines.append(DecodeLogText(line));
+    return lines;
 }
 
 QStringList LogWindowItems(const QString &path) {

@@ -14,8 +14,15 @@ inline constexpr char kNoLogForShowText[] = "No log associated with this file!";
 inline constexpr char kNoLogItemText[] = "No log associated with this file";
 inline constexpr char kLogWinHint[] = "Double click on a log event to Play";
 
-// All lines of the log at `path` (decoded from the log's encoding). Throws AppError when the
-// file cannot be read.
+// A log is read only when it is a regular file of at most kMaxLogFileBytes (a FIFO or a
+// device is refused at once), and each line is kept to its first kMaxLogLineBytes bytes:
+// no log can take the machine's memory. A row of the log is under a hundred bytes.
+inline constexpr qint64 kMaxLogFileBytes = 64LL * 1024 * 1024;
+inline constexpr qsizetype kMaxLogLineBytes = 4096;
+
+// All lines of the log at `path` (decoded from the log's encoding), split as SplitLogLines
+// splits. Throws AppError when the file cannot be read, is not a regular file or is too
+// large.
 QStringList ReadLogLines(const QString &path);
 // The log window's items: the lines after the header and the empty line. Throws AppError
 // when the file cannot be read or has fewer than two lines.

@@ -2,9 +2,12 @@
 
 #include "platform/AppError.h"
 #include "recording/WaveUnits.h"
+#include "shell/RegularFile.h"
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <limits>
 #include <new>
 
@@ -47,6 +50,23 @@ QByteArray headerBytes(const WaveFormat &f) {
 
 bool writeAll(QFile &file, const QByteArray &bytes) {
     return file.write(bytes) == bytes.size();
+}
+
+// Writes a size field in place without moving the file's position, so appends go on where
+// they were.
+bool putU32At(QFile &file, qint64 pos, qint64 value) {
+    QByteArray b;
+    riff::putU32(b, static_cast<uint32_t>(value));
+    qint64 done = 0;
+    while (done < b.size()) {
+        const ssize_t n = ::pwrite(file.handle(), b.constData() + done, size_t(b.size() - done), pos + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 bool writeU32At(QFile &file, qint64 pos, qint64 value) {
@@ -110,9 +130,11 @@ void TMMWave::setFileName(const QString &name) {
         m_fileName = path;
         return;
     }
-    QFile file(path);
+    QFile file;
     std::optional<WaveInfo> wave;
-    if (fi.isFile() && file.open(QIODevice::ReadOnly))
+    // Only a regular file is read: a FIFO or a device named as a recording is refused at
+    // once instead of being waited on or read without end.
+    if (OpenRegularFile(file, path, QIODevice::ReadOnly).isEmpty())
         wave = readWaveInfo(file);
     if (!wave)
         throw AppError(QString::fromLatin1(m_valid ? kErrorReading : kInvalidWave));
@@ -146,8 +168,8 @@ void TMMWave::create(const QString &name, const WaveFormat &format) {
 
     forget();
     m_fileName = path;
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!OpenRegularFile(m_file, path, QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)
+             .isEmpty())
         fail(kUnableToCreate);
     const QByteArray header = headerBytes(format);
     if (!writeAll(m_file, header))
@@ -162,6 +184,7 @@ void TMMWave::create(const QString &name, const WaveFormat &format) {
     m_dataHeaderPos = header.size() - 8;
     m_dataOffset = header.size();
     m_writeFailed = false;
+    m_sizesShownFor = 0;
     m_valid = true;
 }
 
@@ -260,7 +283,27 @@ qint64 TMMWave::write(const char *data, qint64 count) {
     }
     m_dataSize += count;
     m_sampleCount = waveunits::bytesToSamples(m_dataSize, m_format);
+    const qint64 refreshBytes = std::max<qint64>(m_format.avgBytesPerSec, 1) * kSizeRefreshSeconds;
+    if (m_dataSize - m_sizesShownFor >= refreshBytes)
+        refreshSizes();
     return count;
+}
+
+bool TMMWave::refreshSizes() {
+    if (!isOpen() || m_writeFailed)
+        return false;
+    if (!flushBuffer()) {
+        m_writeFailed = true;
+        return false;
+    }
+    // The audio that is really on disk, in whole blocks; the file's end may hold a part of
+    // a block that a reader would take for noise.
+    qint64 onDisk = std::clamp<qint64>(m_file.size() - m_dataOffset, 0, m_dataSize);
+    if (m_format.blockAlign > 1)
+        onDisk -= onDisk % m_format.blockAlign;
+    m_sizesShownFor = m_dataSize;
+    // Data size first: a reader that finds the RIFF size true finds the data size true too.
+    return putU32At(m_file, m_dataHeaderPos + 4, onDisk) && putU32At(m_file, 4, m_dataOffset + onDisk - 8);
 }
 
 void TMMWave::finalise() {
@@ -323,11 +366,8 @@ qint64 TMMWave::readData(qint64 offset, char *dst, qint64 maxBytes) {
     const qint64 count = std::min(maxBytes, m_dataSize - offset);
     if (count <= 0)
         return 0;
-    if (!m_reader.isOpen()) {
-        m_reader.setFileName(m_fileName);
-        if (!m_reader.open(QIODevice::ReadOnly))
-            return -1;
-    }
+    if (!m_reader.isOpen() && !OpenRegularFile(m_reader, m_fileName, QIODevice::ReadOnly).isEmpty())
+        return -1;
     if (!m_reader.seek(m_dataOffset + offset))
         return -1;
     return m_reader.read(dst, count);

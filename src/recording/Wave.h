@@ -5,8 +5,13 @@
 // A recording's layout: "RIFF" (file size - 8) "WAVE"; "fmt " of 16 bytes for PCM, else
 // 18 + cbSize bytes (padded to even); "data" with the audio and a pad byte when the audio is
 // odd; for formats other than PCM a "fact" chunk with the sample count; then a "LIST"/"INFO"
-// chunk with the INFO items that have text. Sizes are written only at close; until then the
-// header holds zeros, which the reader understands as "audio up to the end of the file".
+// chunk with the INFO items that have text. While a recording grows, its RIFF and data sizes
+// are kept true on disk: the write buffer is flushed and both sizes rewritten after every
+// kSizeRefreshSeconds of audio written and whenever refreshSizes() is called (the file
+// component calls it at the end of every burst). A recording cut off by a crash, a kill or
+// a power cut is then a valid WAVE file that any reader takes up to within those seconds.
+// Close writes the final sizes and the closing chunks as before; the closed file does not
+// depend on when the sizes were refreshed.
 //
 // UI thread only. Errors are thrown as AppError with the texts below.
 #include "platform/WaveFormat.h"
@@ -26,6 +31,9 @@ public:
     static constexpr int kDefaultIOBufferSize = 32768;
     // A RIFF file cannot be larger than this: its sizes are 32-bit and count from byte 8.
     static constexpr qint64 kMaxFileSize = 0xffffffffLL + 8;
+    // Seconds of audio (at the format's byte rate) after which the sizes on disk are
+    // brought up to date while recording.
+    static constexpr int kSizeRefreshSeconds = 2;
 
     TMMWave();
     ~TMMWave();  // finalises an open recording
@@ -70,6 +78,11 @@ public:
     // failure every further write returns 0: the file keeps what reached it.
     qint64 write(const char *data, qint64 count);
     qint64 write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+
+    // Flushes the write buffer and writes the RIFF and data sizes of the audio on disk into
+    // the header of the open recording, leaving the write position where it was. False
+    // when no recording is open or a write failed (further writes then fail too).
+    bool refreshSizes();
 
     // Finalises and closes an open recording: true sizes (of the audio that is really on
     // disk), pad byte, "fact", "LIST", RIFF size. A failing step leaves the rest undone;
@@ -126,6 +139,7 @@ private:
     QByteArray m_buffer;
     qint64 m_dataHeaderPos = 0;
     bool m_writeFailed = false;
+    qint64 m_sizesShownFor = 0;  // m_dataSize when the sizes on disk were last refreshed
 
     QFile m_reader;  // opened when audio is read
 };

@@ -11,6 +11,14 @@ void TMMWaveFile::Opened(const WaveFormat &format) {
     m_opened = true;
 }
 
+void TMMWaveFile::setEnabled(bool on) {
+    const bool burstEnds = m_enabled && !on;
+    m_enabled = on;
+    // A failed refresh fails the next write too, which closes the recording as on a full disk.
+    if (burstEnds && m_wave.isOpen())
+        m_wave.refreshSizes();
+}
+
 void TMMWaveFile::Started() {
     if (m_opened)
         m_started = true;

@@ -39,9 +39,11 @@ public:
     const TMMWave &Wave() const { return m_wave; }
 
     // While false, arriving buffers are left out of the file; the next enabled buffer
-    // follows the last written one directly. The gate switches it; false at first.
+    // follows the last written one directly. The gate switches it; false at first. The end
+    // of a burst (true to false while a recording is open) brings the sizes on disk up to
+    // date, so the file is readable to its last burst even if the program never closes it.
     bool Enabled() const { return m_enabled; }
-    void setEnabled(bool on) { m_enabled = on; }
+    void setEnabled(bool on);
 
     bool isOpened() const { return m_opened; }
     bool isStarted() const { return m_started; }

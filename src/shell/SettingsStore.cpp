@@ -207,7 +207,8 @@ Document parseDocument(const QString &path, const QByteArray &bytes) {
 // regular file of at most kMaxSettingsFileBytes.
 Document readDocument(const QString &path) {
     const RegularFileRead r = ReadRegularFile(path, SettingsStore::kMaxSettingsFileBytes);
-    if (r.error == ENOENT)
+    // A file that is not there (also below a path that is no folder) is an empty store.
+    if (r.error == ENOENT || r.error == ENOTDIR)
         return {};
     if (r.tooLarge)
         throw AppError(QStringLiteral("The settings file %1 is too large: more than %2 MB")

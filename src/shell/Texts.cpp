@@ -44,11 +44,11 @@ QString FormatFileSize(qint32 size, const QLocale &locale) {
 }
 
 QDateTime FileModifiedDate(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Looked up without opening the file: a FIFO in a recording's place must not block.
+    const QFileInfo info(path);
+    if (!info.exists())
         return {};
-    QDateTime when = f.fileTime(QFileDevice::FileModificationTime).toLocalTime();
-    f.close();
+    QDateTime when = info.lastModified().toLocalTime();
     const QTime t = when.time();
     when.setTime(QTime(t.hour(), t.minute(), t.second() & ~1));
     return when;

@@ -4,10 +4,15 @@
 #include "shell/SettingsStore.h"
 #include "widgets/TMMSlider.h"
 
+#include "support/HangGuard.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "1", 8000, 8, On, RosOn, FohOn, true, "", true},
         StartCase{"SwitchesNeitherOneNorZero", "[Software\\Sentrel]\nROS=maybe\nFOH=2\n", 1, "1", "1", "8000", "",
                   "maybe", "2", 8000, 8, On, RosOff, FohOff, true, "", true},
+        StartCase{"HandEditedBlanks", "[Software\\Sentrel]\n Trigger = 55 \nLogging =\t0\n ROS = 1 \nFOH= 0\n", 55,
+                  "1", "0", "8000", "", "1", "0", 8000, 8, Off, RosOn, FohOff, false, "", true},
         StartCase{"DamagedStore", "[Software\\Sentrel]\nTrigger=10\ngarbage\n", 10, "1", "1", "8000", "b8Bit", "0",
                   "0", 8000, 8, On, RosOff, FohOff, true, "damaged at line 3", false}));
 
@@ -168,6 +175,60 @@ TEST(ExitTest, UnusableStoreIsReportedAtStartAndAtExitAndTheProgramStillEnds) {
     ASSERT_EQ(f.dialogs.errors.size(), 2);
     EXPECT_FALSE(f.dialogs.errors[1].isEmpty());
     EXPECT_EQ(ended.count(), 1);
+}
+
+// A load reads the settings file once, not once per value: a file of any size costs one
+// reading at start-up.
+TEST(StartupTest, LoadReadsTheSettingsFileOnce) {
+    FormFixture f;
+    f.writeSettings(QStringLiteral("[Software\\Sentrel]\nTrigger=20\nDelay=2\nLogging=1\nSample Rate=8000\n"
+                                   "Bit Rate=b8Bit\nROS=0\nFOH=0\n[Software\\Sentrel\\Trigger]\n"
+                                   "[Software\\Sentrel\\Delay]\n[Software\\Sentrel\\Logging]\n"
+                                   "[Software\\Sentrel\\Sample Rate]\n[Software\\Sentrel\\ROS]\n"
+                                   "[Software\\Sentrel\\FOH]\n"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(f.seams.settingsPath).constData(),
+                                  IN_OPEN | IN_MODIFY),
+              0);
+    TForm1 &w = f.make();
+    EXPECT_EQ(w.trackbar1->position(), 20);
+    EXPECT_EQ(w.EditDecay->text(), QStringLiteral("2"));
+    int opens = 0, writes = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char *p = events; p < events + n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(p);
+            opens += (e->mask & IN_OPEN) != 0;
+            writes += (e->mask & IN_MODIFY) != 0;
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(writes, 0);  // every probed key was there already
+}
+
+// A FIFO or a link to a device as the settings file: start-up reports it and goes on,
+// instead of waiting for a writer that never comes or reading without end.
+TEST(StartupTest, SettingsThatAreNotAFileAreReportedNotWaitedOn) {
+    for (const char *kind : {"fifo", "/dev/zero"}) {
+        FormFixture f;
+        if (QByteArray(kind) == "fifo") {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(f.seams.settingsPath).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QFile::link(QString::fromLatin1(kind), f.seams.settingsPath));
+        }
+        HangGuard guard(20000, std::string("start-up with the settings file a ") + kind);
+        TForm1 &w = f.make();
+        ASSERT_FALSE(f.dialogs.errors.isEmpty()) << kind;
+        EXPECT_TRUE(f.dialogs.errors[0].contains(QStringLiteral("not a regular file")))
+            << f.dialogs.errors[0].toStdString();
+        QSignalSpy ended(&w, &TForm1::endApplication);
+        w.Exit1Click(w.Exit1);  // the save is refused the same way and the program still ends
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_FALSE(QFileInfo(f.seams.settingsPath).isFile()) << kind;
+    }
 }
 
 TEST(StartupTest, DatesAndNamePartsComeFromTheClock) {

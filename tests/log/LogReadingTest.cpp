@@ -1,5 +1,6 @@
 #include "log/LogReading.h"
 
+#include "log/LogText.h"
 #include "platform/AppError.h"
 
 #include <QFile>
@@ -204,4 +205,46 @@ TEST(LogWindowItems, HeaderAndEmptyLineRemovedWhicheverHeader) {
     EXPECT_TRUE(LogWindowItems(path).isEmpty());
     writeFile(path, "only a header\r\n");
     EXPECT_THROW(LogWindowItems(path), AppError);
+}
+
+// A log is read line by line with each line kept to its first kMaxLogLineBytes: a row of
+// tens of megabytes costs no more than a normal one, and the rows after it are all there.
+TEST(ReadLogLines, AnEndlessRowIsCutAndTheRestIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.log");
+    const QByteArray header = "Date,       Time,      Start,     Finish,     Duration\r\n\r\n";
+    writeFile(path, header + "d, t,  0:01.000,  " + QByteArray(50 * 1024 * 1024, 'x') + "\r\n" +
+                        "d, t,  0:02.000,  0:03.000,   0:01.000\r\nlast without end");
+    const QStringList lines = ReadLogLines(path);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[2].size(), kMaxLogLineBytes);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("d, t,  0:01.000,  xxx")));
+    EXPECT_EQ(lines[3], QStringLiteral("d, t,  0:02.000,  0:03.000,   0:01.000"));
+    EXPECT_EQ(lines[4], QStringLiteral("last without end"));
+}
+
+TEST(ReadLogLines, LineEndsSplitAsTheLogTextDoes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.log");
+    const QByteArray cases[] = {"", "a", "a\r\n", "a\r\n\r\nb", "a\rb\nc\r\n\n", "\r\n", "\r\r\n\n"};
+    for (const QByteArray &bytes : cases) {
+        writeFile(path, bytes);
+        EXPECT_EQ(ReadLogLines(path), SplitLogLines(QString::fromLatin1(bytes))) << bytes.toStdString();
+    }
+}
+
+TEST(ReadLogLines, ALogLargerThanTheBoundIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.log");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxLogFileBytes + 1));  // sparse: no disk is spent
+    }
+    try {
+        ReadLogLines(path);
+        FAIL() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("larger than"))) << e.message().toStdString();
+    }
 }

@@ -2,8 +2,10 @@
 // (a capture device the test feeds, the fake clock), the detector's timers fired through
 // their bindings, stamps, the logging switch, and failing disks.
 #include "support/FormFixture.h"
+#include "support/HangGuard.h"
 
 #include "log/ActivityLog.h"
+#include "recording/Wave.h"
 #include "shell/Texts.h"
 
 #include <QDir>
@@ -11,10 +13,12 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -252,6 +256,103 @@ TEST_F(LogWindow, CloseDuringABurstLeavesTheRowWithoutItsEnd) {
     EXPECT_TRUE(contents(logFile()).endsWith("\r\n"));
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
 }
+
+// A shutdown or a termination signal during a burst: the exit path runs without a user, and
+// the burst's row ends where the recording ended instead of staying half written.
+TEST_F(LogWindow, SessionEndDuringABurstCompletesTheRowAndSavesTheRest) {
+    record();
+    burst(2);
+    arrive(loud());
+    arrive(loud());
+    ASSERT_TRUE(w->EndTime1->isActive());
+    QSignalSpy ended(w, &TForm1::endApplication);
+    w->EndSession();
+    EXPECT_GE(ended.count(), 1);
+    EXPECT_TRUE(w->ExitDone);
+    EXPECT_FALSE(f.capture.opened);
+
+    const QByteArray bytes = contents(logFile());
+    ASSERT_TRUE(bytes.endsWith("\r\n")) << bytes.toStdString();
+    const QList<QByteArray> lines = bytes.chopped(2).split('\n');
+    ASSERT_EQ(lines.size(), 4);  // header, empty line, two complete rows
+    Row row;
+    ASSERT_TRUE(parseRow(QString::fromLatin1(lines.last()), &row)) << lines.last().toStdString();
+    TMMWave wave;
+    wave.setFileName(w->EditPlayFilename->text());
+    EXPECT_EQ(parseMs(row.finish), wave.length());  // the end of the recorded audio
+    EXPECT_EQ(parseMs(row.duration), parseMs(row.finish) - parseMs(row.start));
+    EXPECT_TRUE(f.settingsText().contains(QStringLiteral("Trigger=10")));
+
+    // Whatever else asks for the exit afterwards finds it done.
+    const int before = ended.count();
+    w->EndSession();
+    EXPECT_EQ(ended.count(), before);
+    EXPECT_EQ(contents(logFile()), bytes);
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+}
+
+TEST_F(LogWindow, ShowLogGivesTheEditorTheAbsolutePathOfADatedLog) {
+    qunsetenv("SENTREL_TEXT_EDITOR");
+    record();
+    burst(2);
+    ASSERT_TRUE(QFileInfo(w->Logfilename).isRelative());  // a dated log is named relatively
+    w->ShowLog->click();
+    ASSERT_EQ(f.launcher.documents.size(), 1);
+    EXPECT_EQ(f.launcher.documents[0], logFile());
+    EXPECT_TRUE(QFileInfo(f.launcher.documents[0]).isAbsolute());
+}
+
+// A FIFO or a device where a log belongs is reported, never waited on or read without end:
+// when a recording's bursts are logged, and when a recording is opened with its log.
+struct NotAFileCase {
+    const char *name;
+    const char *target;  // "" for a FIFO of the test's own
+};
+void PrintTo(const NotAFileCase &c, std::ostream *os) { *os << c.name; }
+
+class LogNotAFile : public LogWindow, public ::testing::WithParamInterface<NotAFileCase> {
+protected:
+    // Puts the FIFO or the link to the device at `path`.
+    void plant(const QString &path) {
+        if (*GetParam().target) {
+            ASSERT_TRUE(QFile::link(QString::fromLatin1(GetParam().target), path));
+        } else {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+    }
+};
+
+TEST_P(LogNotAFile, IsReportedWhenBurstsAreLogged) {
+    record();
+    plant(logFile());  // put there once the recording has its name
+    HangGuard guard(20000, std::string("a recording whose log is ") + GetParam().name);
+    burst(2);
+    ASSERT_FALSE(errors().isEmpty());
+    EXPECT_TRUE(errors()[0].contains(QStringLiteral("Not a regular file"))) << errors()[0].toStdString();
+    closeRecording();
+    TMMWave wave;
+    wave.setFileName(w->EditPlayFilename->text());
+    EXPECT_GE(wave.dataSize(), 2 * kBuffer);  // the recording itself is whole
+}
+
+TEST_P(LogNotAFile, IsReportedWhenTheRecordingIsOpened) {
+    record();
+    burst(2);
+    closeRecording();
+    const QString wav = w->EditPlayFilename->text();
+    QFile::remove(logFile());
+    plant(logFile());
+    f.dialogs.errors.clear();
+    f.dialogs.fileNames.enqueue(wav);
+    HangGuard guard(20000, std::string("opening a recording whose log is ") + GetParam().name);
+    w->btnfile->click();
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors()[0].contains(QStringLiteral("Not a regular file"))) << errors()[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LogNotAFile,
+                         ::testing::Values(NotAFileCase{"Fifo", ""}, NotAFileCase{"DevZero", "/dev/zero"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LogWindow, PendingStampSurvivesARecordingWithoutBursts) {
     w->StampTxt->setText(QStringLiteral("Started watch"));

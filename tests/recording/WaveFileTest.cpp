@@ -4,6 +4,7 @@
 #include "recording/WaveFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -72,6 +73,25 @@ TEST_F(WaveFileChain, WritesOnlyEnabledBuffersJoinedAndPassesOnEveryOne) {
     EXPECT_EQ(r.readData(0, 1 << 20), buffer('a') + buffer('b'));
     EXPECT_EQ(runTool("soxi", {"-s", file()}).out, "4008");
     EXPECT_EQ(disk.lastPath, file());
+}
+
+// The end of a burst makes the file on disk a whole WAVE file up to the burst's last byte,
+// so a program that dies in the silence after it has lost nothing.
+TEST_F(WaveFileChain, BurstEndPutsTheSizesOnDisk) {
+    openAndStart();
+    wf.setEnabled(true);
+    wf.BufferReady(buffer('a'));
+    wf.BufferReady(buffer('b'));
+    EXPECT_EQ(QFileInfo(file()).size(), 44);  // still in the write buffer
+    wf.setEnabled(false);
+    const QByteArray disk = readAll(file());
+    ASSERT_EQ(disk.size(), 44 + 2 * 2004);
+    EXPECT_EQ(riff::getU32(disk.constData() + 4), 36u + 2 * 2004);
+    EXPECT_EQ(riff::getU32(disk.constData() + 40), 2u * 2004);
+    wf.setEnabled(false);  // no burst ended: nothing changes
+    EXPECT_EQ(readAll(file()), disk);
+    wf.Closed();
+    EXPECT_EQ(QFileInfo(file()).size(), 72 + 2 * 2004);
 }
 
 TEST_F(WaveFileChain, EmptyRecordingIsA76ByteFileWithFourZeroBytes) {

@@ -5,10 +5,13 @@
 #include "recording/Wave.h"
 #include "recording/WaveUnits.h"
 
+#include "support/HangGuard.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace wavetest;
 
@@ -128,7 +131,91 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"pcm16_stereo_big_writes", WaveFormat::pcm(44100, 16, 2), 176400, 40000},
                       RoundTrip{"adpcm_cbsize2_fmt20", kAdpcm, 256 * 4, 256},
                       RoundTrip{"gsm_odd_blocks_padded", kGsm, 65 * 3, 65},
-                      RoundTrip{"gsm_even_blocks", kGsm, 65 * 32, 65 * 4}));
+                      RoundTrip{"gsm_even_blocks", kGsm, 65 * 32, 65 * 4},
+                      // Long enough for the sizes on disk to be refreshed several times on
+                      // the way: the closed file is the same.
+                      RoundTrip{"pcm8_mono_ten_seconds", WaveFormat::pcm(8000, 8, 1), 2004 * 40, 2004},
+                      RoundTrip{"adpcm_refreshed", kAdpcm, 256 * 80, 256},
+                      RoundTrip{"gsm_refreshed_odd", kGsm, 65 * 201, 65}));
+
+// --- Sizes on disk while recording ------------------------------------------------------
+
+struct GrowCase {
+    const char *name;
+    WaveFormat format;
+    qint64 piece;
+};
+
+void PrintTo(const GrowCase &c, std::ostream *os) { *os << c.name; }
+
+class WaveGrowing : public WaveDir, public ::testing::WithParamInterface<GrowCase> {};
+
+// While the recording grows, the header on disk always describes a WAVE file whose audio
+// is really there, in whole blocks, and is never more than a couple of seconds behind what
+// was written; a refresh asked for brings it up to the last byte.
+TEST_P(WaveGrowing, HeaderOnDiskKeepsUpWithTheAudio) {
+    const GrowCase &c = GetParam();
+    const WaveFormat &f = c.format;
+    const QString file = path("growing.wav");
+    TMMWave w;
+    w.create(file, f);
+    w.setInfo("ISFT", "Sentrel");
+    w.setIOBufferSize(32768);
+    const qint64 total = qint64(f.avgBytesPerSec) * 7;  // seven seconds
+    const QByteArray audio = tone(f, total);
+    const qint64 behind = qint64(f.avgBytesPerSec) * TMMWave::kSizeRefreshSeconds + c.piece + f.blockAlign;
+    for (qint64 at = 0; at < total; at += c.piece) {
+        ASSERT_GT(w.write(audio.mid(at, c.piece)), 0);
+        const QByteArray disk = readAll(file);
+        const qint64 dataField = riff::getU32(disk.constData() + w.dataOffset() - 4);
+        const qint64 riffField = riff::getU32(disk.constData() + 4);
+        ASSERT_LE(w.dataOffset() + dataField, disk.size());
+        ASSERT_EQ(dataField % f.blockAlign, 0);
+        // Until the first refresh the header is the one Create wrote, with zero sizes.
+        if (riffField != 0 || dataField != 0) {
+            ASSERT_EQ(riffField, w.dataOffset() + dataField - 8);
+        }
+        ASSERT_LT(w.dataSize() - dataField, behind) << "after " << w.dataSize() << " bytes";
+        ASSERT_EQ(disk.mid(w.dataOffset(), dataField), audio.left(dataField));
+    }
+    ASSERT_TRUE(w.refreshSizes());
+    const qint64 whole = w.dataSize() - w.dataSize() % f.blockAlign;
+    EXPECT_EQ(readAll(file).size(), w.dataOffset() + w.dataSize());
+    if (f.isPcm()) {
+        EXPECT_EQ(runTool("soxi", {"-s", file}).out, QString::number(whole / f.blockAlign));
+        EXPECT_EQ(ffprobeField(file, "duration_ts"), QString::number(whole / f.blockAlign));
+    }
+    TMMWave r;
+    r.setFileName(file);
+    EXPECT_EQ(r.dataSize(), whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WaveGrowing,
+    ::testing::Values(GrowCase{"pcm8_mono_capture_buffers", WaveFormat::pcm(8000, 8, 1), 2004},
+                      GrowCase{"pcm16_stereo_odd_pieces", WaveFormat::pcm(22050, 16, 2), 3001},
+                      GrowCase{"pcm16_mono_big_writes", WaveFormat::pcm(48000, 16, 1), 40000},
+                      GrowCase{"adpcm_blocks", kAdpcm, 256},
+                      GrowCase{"gsm_odd_blocks", kGsm, 65 * 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A FIFO or a device named as a recording to read is refused at once.
+TEST_F(WaveDir, NamingSomethingThatIsNotAFileIsRefusedAtOnce) {
+    const QString fifo = path("fifo.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = path("zero.wav");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString &name : {fifo, zero}) {
+        HangGuard guard(10000, "naming " + name.toStdString());
+        TMMWave w;
+        try {
+            w.setFileName(name);
+            ADD_FAILURE() << "no error for " << name.toStdString();
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Invalid wave file..."));
+        }
+    }
+}
 
 // --- Layout edge cases ----------------------------------------------------------------
 

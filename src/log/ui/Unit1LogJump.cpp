@@ -63,7 +63,8 @@ void TForm1::GetLog() {
         Seams.dialogs->messageBox(QString::fromLatin1(kNoLogForShowText), {}, MsgType::Information, MsgButtons::Ok);
         return;
     }
-    OpenInTextEditor(Logfilename);
+    // The editor is another program in another folder: it gets the absolute path.
+    OpenInTextEditor(QFileInfo(Logfilename).absoluteFilePath());
 }
 
 void TForm1::ShowLogClick(QObject *) { GetLog(); }
@@ -73,7 +74,7 @@ void TForm1::ShowLog1Click(QObject *) { GetLog(); }
 void TForm1::OpenLogFileBtnClick(QObject *) {
     const QString path = Seams.dialogs->openFileName(OpenLogfile);
     if (!path.isEmpty())
-        OpenInTextEditor(path);
+        OpenInTextEditor(QFileInfo(path).absoluteFilePath());
 }
 
 void TForm1::OpenLogfile1Click(QObject *Sender) { OpenLogFileBtnClick(Sender); }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QLocale>
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
 void TForm1::SetInputSampleRate(int hz) {
     InputSampleRate = std::clamp(hz, 8000, 100000);
@@ -159,12 +161,39 @@ void TForm1::SavetoRegistry() {
 void TForm1::FormClose(QObject *) {
     Guarded([this] { SavetoRegistry(); });
     StopAndCloseInput();
+    ExitDone = true;
     Q_EMIT endApplication();
 }
 
 void TForm1::Exit1Click(QObject *) {
     Guarded([this] { SavetoRegistry(); });
     StopAndCloseInput();
+    ExitDone = true;
+    Q_EMIT endApplication();
+}
+
+void TForm1::EndSession() {
+    if (ExitDone)
+        return;
+    Q_EMIT endApplication();
+    const auto step = [](const char *what, const auto &work) {
+        try {
+            work();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "Sentrel: %s at exit: %s\n", what, e.what());
+        }
+    };
+    step("saving the settings", [this] { SavetoRegistry(); });
+    // Nobody chose to cut this burst short: its row gets the end that the recording got.
+    const bool rowOpen = StopBtn->isEnabled() && EditLogging == u"1" && Log.RowInProgress();
+    step("closing the recording", [this] { StopAndCloseInput(); });
+    if (rowOpen) {
+        step("completing the log", [this] {
+            PosTimerTimer(nullptr);
+            BurstEnd();
+        });
+    }
+    ExitDone = true;
     Q_EMIT endApplication();
 }
 

@@ -1,0 +1,2 @@
+sentrel_bench(bench_settings SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsBench.cpp
+  LIBS sentrel_shell benchmark::benchmark benchmark::benchmark_main)
