@@ -1,6 +1,7 @@
 #include "app/Controls.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -116,14 +117,66 @@ void TClickLabel::mouseDoubleClickEvent(QMouseEvent *event) {
     QLabel::mouseDoubleClickEvent(event);
 }
 
-TDateTimePicker::TDateTimePicker(Kind kind, QWidget *parent) : QDateTimeEdit(parent) {
+TDateTimePicker::TDateTimePicker(Kind kind, QWidget *parent) : QDateTimeEdit(parent), m_kind(kind) {
     const QLocale locale;
     if (kind == Date) {
-        setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+        m_shortFormat = locale.dateFormat(QLocale::ShortFormat);
+        setDisplayFormat(m_shortFormat);
         setCalendarPopup(true);
     } else {
         setDisplayFormat(QStringLiteral("HH:mm:ss"));
     }
+}
+
+QStringList CompactDateFormats(const QString &shortFormat) {
+    QStringList formats{shortFormat};
+    QString f = shortFormat;
+    if (f.contains(QStringLiteral("MMM"))) {
+        f.replace(QStringLiteral("MMMM"), QStringLiteral("MM")).replace(QStringLiteral("MMM"), QStringLiteral("MM"));
+        f.remove(QLatin1Char(','));
+        f = f.simplified().replace(QLatin1Char(' '), QLatin1Char('/'));
+        formats.append(f);
+    }
+    if (f.contains(QStringLiteral("yyyy")))
+        formats.append(QString(f).replace(QStringLiteral("yyyy"), QStringLiteral("yy")));
+    return formats;
+}
+
+void TDateTimePicker::fitDateFormat() {
+    if (m_kind != Date)
+        return;
+    // QLineEdit keeps 2 pixels free at each side of its text.
+    const int room = lineEdit()->contentsRect().width() - 4;
+    const QFontMetrics fm(lineEdit()->font());
+    const QStringList formats = CompactDateFormats(m_shortFormat);
+    QString chosen = formats.last();
+    for (const QString &format : formats) {
+        int widest = 0;
+        for (int month = 1; month <= 12; ++month)  // day 28 has two digits in every month
+            widest = qMax(widest, fm.horizontalAdvance(locale().toString(QDate(2000, month, 28), format)));
+        if (widest <= room) {
+            chosen = format;
+            break;
+        }
+    }
+    if (chosen != displayFormat())
+        setDisplayFormat(chosen);
+}
+
+void TDateTimePicker::resizeEvent(QResizeEvent *event) {
+    QDateTimeEdit::resizeEvent(event);
+    fitDateFormat();
+}
+
+void TDateTimePicker::showEvent(QShowEvent *event) {
+    QDateTimeEdit::showEvent(event);
+    fitDateFormat();
+}
+
+void TDateTimePicker::changeEvent(QEvent *event) {
+    QDateTimeEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitDateFormat();
 }
 
 void TDateTimePicker::keyPressEvent(QKeyEvent *event) {

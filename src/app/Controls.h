@@ -74,6 +74,8 @@ protected:
 };
 
 // Date or time picker that is changed with its arrows or calendar only, never by typing.
+// A date picker shows the locale's short date format; where the widest date of that format
+// does not fit the picker's width in its font, the next of CompactDateFormats that fits.
 class TDateTimePicker : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -82,7 +84,20 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fitDateFormat();
+    Kind m_kind;
+    QString m_shortFormat;
 };
+
+// A short date format and narrower forms of it, widest first: month names as numbers
+// ("d MMM yyyy" gives "d/MM/yyyy"), then a two-digit year ("d/MM/yy"). Day, month and year
+// stay in the locale's order.
+QStringList CompactDateFormats(const QString &shortFormat);
 
 // Forces letters to upper case as they are typed.
 class UpperCaseValidator : public QValidator {

@@ -50,9 +50,21 @@ TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     BuildPlayer();
     ApplyDesktopSettings();
     Guarded([this] { FormCreate(this); });
+    SetStartupFocus();
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::SetStartupFocus() {
+    // The window's first control is Exit, where a Space pressed right after start-up would
+    // end the program. Focus starts on Record; while a recording begun at start-up keeps
+    // Record disabled, on the trigger slider, where a Space does nothing (Close and Pause,
+    // the next buttons in line, would end or halt that recording).
+    if (ReadyBtn->isEnabled())
+        ReadyBtn->setFocus(Qt::OtherFocusReason);
+    else
+        trackbar1->setFocus(Qt::OtherFocusReason);
+}
 
 void TForm1::BuildWindow() {
     setWindowTitle(QStringLiteral("Sentrel by ") + AppSettings::AuthorCredit);

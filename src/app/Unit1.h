@@ -436,6 +436,7 @@ private:
     void BuildTimers();
     void BindHandlers();
     void BuildPlayer();  // playback/ui/Unit1Playback.cpp
+    void SetStartupFocus();
     template <class Control, class Signal>
     void bind(Control *sender, Signal signal, void (TForm1::*handler)(QObject *));
     void bindTimer(QTimer *timer, void (TForm1::*handler)(QObject *));

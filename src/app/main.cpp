@@ -12,6 +12,10 @@
 #include "platform/QtPlaybackDevice.h"
 #include "platform/TerminationSignals.h"
 #include "prefix/ui/PrefixResult.h"
+#include "platform/StreamProperties.h"
+#include "shell/AppSettings.h"
+#include "shell/CommandLine.h"
+#include "shell/RecordingsFolder.h"
 #include "shell/SettingsStore.h"
 
 #include <QApplication>
@@ -20,12 +24,72 @@
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QIcon>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace {
+
+QStringList ArgumentsOf(int argc, char **argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
+}
+
+void PrintTo(std::FILE *stream, const QString &text) {
+    if (text.isEmpty())
+        return;
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// A problem with the recordings folder: on the terminal and in a message box.
+void ReportFolderProblem(const QString &text, QMessageBox::Icon icon) {
+    PrintTo(stderr, QStringLiteral("sentrel: ") + text + QLatin1Char('\n'));
+    QMessageBox box(icon, QStringLiteral("Sentrel"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
+    // --help and --version need no display: read the command line before Qt opens one.
+    const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
+    if (commandLine.action == CommandLine::Action::Exit) {
+        PrintTo(stdout, commandLine.output);
+        PrintTo(stderr, commandLine.error);
+        return commandLine.exitCode;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sentrel"));
     // Before anything can be recorded: a signal from now on waits for the exit path.
     TerminationSignals termination;
+    QApplication::setApplicationVersion(AppSettings::ProgramVersion);
+    QApplication::setDesktopFileName(StreamProperties::kAppId);
+    QApplication::setWindowIcon(QIcon::fromTheme(StreamProperties::kAppId));
+
+    // Where recordings go: the current folder, or the per-user folder for a start from the
+    // desktop menu, which becomes the current folder before the window reads it.
+    if (commandLine.desktopStart) {
+        const QString folder = PerUserRecordingsFolder();
+        const RecordingsFolderResult prepared =
+            PrepareRecordingsFolder(folder, DefaultListFolders(QCoreApplication::applicationDirPath()));
+        if (!prepared.error.isEmpty()) {
+            ReportFolderProblem(prepared.error, QMessageBox::Critical);
+            return 1;
+        }
+        if (!QDir::setCurrent(folder)) {
+            ReportFolderProblem(QStringLiteral("The recordings folder %1 cannot be opened.").arg(folder),
+                                QMessageBox::Critical);
+            return 1;
+        }
+    } else if (const QString problem = CheckFolderWritable(QDir::currentPath()); !problem.isEmpty()) {
+        // Recordings cannot be made here, but recordings elsewhere can still be played.
+        ReportFolderProblem(problem, QMessageBox::Warning);
+    }
 
     SystemClock clock;
     QtDialogs dialogs;

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/AudioDevices.h"
+#include "platform/StreamProperties.h"
 
 #include <QAudioSource>
 #include <QIODevice>
@@ -15,7 +16,10 @@ struct Guard {
 };
 }  // namespace
 
-QtCaptureDevice::QtCaptureDevice(int bufferMs, QObject *parent) : QObject(parent), m_bufferMs(bufferMs) {}
+QtCaptureDevice::QtCaptureDevice(int bufferMs, QObject *parent) : QObject(parent), m_bufferMs(bufferMs) {
+    // Before Qt Multimedia first connects to the sound server.
+    StreamProperties::Announce();
+}
 
 QtCaptureDevice::~QtCaptureDevice() {
     Guard g(m_inCall);

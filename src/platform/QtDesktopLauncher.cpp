@@ -1,9 +1,26 @@
 #include "platform/QtDesktopLauncher.h"
 
+#include "platform/StreamProperties.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
+
+namespace {
+
+// Started detached, with the environment of a program of the user's own: the sound
+// server's properties of ours stay with us.
+bool startDetached(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(StreamProperties::EnvironmentForOtherPrograms());
+    return process.startDetached();
+}
+
+}  // namespace
 
 void QtDesktopLauncher::openDocument(const QString &pathOrUrl) {
     // An existing file is a file, whatever its name looks like. Otherwise an address has a
@@ -11,13 +28,17 @@ void QtDesktopLauncher::openDocument(const QString &pathOrUrl) {
     // even one with a colon in it. Files go out with their absolute path: a relative one
     // would reach the handler as "file:name.log", which it takes for an address.
     const QFileInfo file(pathOrUrl);
-    const QUrl url(pathOrUrl, QUrl::StrictMode);
-    if (!file.exists() && url.isValid() && url.scheme().size() > 1)
+    const QUrl given(pathOrUrl, QUrl::StrictMode);
+    const QUrl url = !file.exists() && given.isValid() && given.scheme().size() > 1
+                         ? given
+                         : QUrl::fromLocalFile(file.absoluteFilePath());
+    // xdg-open is what QDesktopServices runs on this desktop too; run it ourselves so that
+    // the program it starts gets the user's environment.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty() || !startDetached(xdgOpen, {url.toString(QUrl::FullyEncoded)}))
         QDesktopServices::openUrl(url);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 bool QtDesktopLauncher::startProgram(const QString &program, const QStringList &arguments) {
-    return QProcess::startDetached(program, arguments);
+    return startDetached(program, arguments);
 }

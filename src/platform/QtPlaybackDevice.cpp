@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/AudioDevices.h"
+#include "platform/StreamProperties.h"
 
 #include <QAudioSink>
 #include <QIODevice>
@@ -51,6 +52,8 @@ private:
 }  // namespace
 
 QtPlaybackDevice::QtPlaybackDevice(int bufferMs, QObject *parent) : QObject(parent), m_bufferMs(bufferMs) {
+    // Before Qt Multimedia first connects to the sound server.
+    StreamProperties::Announce();
     m_tailTimer.setSingleShot(true);
     connect(&m_tailTimer, &QTimer::timeout, this, &QtPlaybackDevice::finishDrain);
 }

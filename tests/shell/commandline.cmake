@@ -1,0 +1,3 @@
+sentrel_test(shell_commandline_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RecordingsFolderTest.cpp
+  LIBS sentrel_shell)
