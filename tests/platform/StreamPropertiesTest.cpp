@@ -1,7 +1,13 @@
 // The properties that name our streams at the sound server, and the environment of the
 // programs we start, which must not carry them.
+#include "platform/QtDesktopLauncher.h"
 #include "platform/StreamProperties.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +57,26 @@ TEST(StreamPropertiesText, NamesTheProgramItsIconAndRole) {
     // Only text that the user put there is left for other programs.
     EXPECT_EQ(StreamProperties::WithoutOurProperties(QStringLiteral("application.name='Other'")),
               QStringLiteral("application.name='Other'"));
+}
+
+// A program started through the real launcher sees the user's own properties only.
+TEST(StreamPropertiesLauncher, ProgramsWeStartAreNotListedAsUs) {
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("env"));
+    qputenv("PULSE_PROP_OVERRIDE", "media.role='phone'");
+    StreamProperties::Announce();
+    QtDesktopLauncher launcher;
+    ASSERT_TRUE(launcher.startProgram(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("printf '%s' \"$PULSE_PROP_OVERRIDE\" > \"$1.part\" && mv \"$1.part\" \"$1\""),
+         QStringLiteral("sh"), out}));
+    qunsetenv("PULSE_PROP_OVERRIDE");
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo::exists(out) && !deadline.hasExpired())
+        QThread::msleep(20);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("media.role='phone'"));
 }
 
 }  // namespace
