@@ -48,6 +48,7 @@ TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     BuildRecordingChain();
     BuildFormatStage();  // formats: encoding stage of the input
     BuildPlayer();
+    BuildCallCommands();
     ApplyDesktopSettings();
     Guarded([this] { FormCreate(this); });
     SetStartupFocus();

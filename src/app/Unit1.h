@@ -19,6 +19,7 @@
 #include "app/Seams.h"
 #include "desktop/DesktopSettings.h"
 #include "log/ActivityLog.h"
+#include "log/LogCalls.h"
 #include "log/LogReading.h"
 #include "playback/Transport.h"
 #include "platform/Dialogs.h"
@@ -50,6 +51,7 @@ class TMMMeter;
 class TMMOscope;
 class TMMSlider;
 class TAboutBox;
+class TTimelineForm;
 class TConvertForm;
 class TPrefixFrm;
 class TMMWavePlayer;
@@ -304,6 +306,30 @@ public:
     void TransferstartLogDataToFile();
     void TransferendLogDataToFile();
     void TransferDurationLogDataToFile();
+    // The jump to log window item n (the double-click's work): false when it showed a
+    // message instead of moving the player.
+    bool JumpToLogItem(int n);
+
+    // ---- Calls: stepping, one call alone, timeline, labels (log/ui/Unit1LogCalls.cpp) ----
+    // Items of the Logging menu, also in the log window's context menu. Next and previous
+    // are enabled while a file plays (or is paused).
+    QAction *NextCall1 = nullptr, *PreviousCall1 = nullptr, *PlayCallOnly1 = nullptr,
+            *Timeline1 = nullptr, *ExportLabels1 = nullptr;
+    QMenu *LogWinMenu = nullptr;  // the log window's context menu
+    TTimelineForm *TimelineForm = nullptr;  // the activity timeline, made when first opened
+    void NextCall1Click(QObject *Sender);
+    void PreviousCall1Click(QObject *Sender);
+    void PlayCallOnly1Click(QObject *Sender);
+    void Timeline1Click(QObject *Sender);
+    void ExportLabels1Click(QObject *Sender);
+    // Enter on a log window row does what a double-click does.
+    void LogWinKeyPress(QObject *Sender, int Key);
+    void EnableCallStepping(bool on);
+    // The calls of the log window's items.
+    QVector<LogCall> LogWinCalls() const;
+    // The timeline follows the log window (its rows and its selection) while it is open.
+    void RefreshTimeline();
+    void BuildCallCommands();
 
     // ---- Playback (playback/ui/Unit1Playback.cpp) ----
     void Openwavfile1Click(QObject *Sender);

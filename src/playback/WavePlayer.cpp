@@ -78,7 +78,21 @@ public:
         }
     }
 
+    // At most `bytes` more of output from the start; -1: to the end of the audio.
+    void setLimit(qint64 bytes) { m_limit = bytes; }
+
     qint64 read(char *dst, qint64 maxBytes) {
+        if (m_limit >= 0)
+            maxBytes = std::max<qint64>(0, std::min(maxBytes, m_limit - m_given));
+        const qint64 done = readSome(dst, maxBytes);
+        m_given += done;
+        return done;
+    }
+
+    const QString &error() const { return m_error; }
+
+private:
+    qint64 readSome(char *dst, qint64 maxBytes) {
         qint64 done = 0;
         while (done < maxBytes) {
             if (m_at >= m_pending.size()) {
@@ -96,9 +110,6 @@ public:
         return done;
     }
 
-    const QString &error() const { return m_error; }
-
-private:
     // Next piece of output PCM into m_pending; false at the end of the sound.
     bool refill() {
         if (m_ended)
@@ -147,6 +158,8 @@ private:
     std::unique_ptr<PcmConverter> m_mixer;
     QByteArray m_pending;
     qint64 m_at = 0;
+    qint64 m_limit = -1;  // output bytes that may be given; -1: all
+    qint64 m_given = 0;   // output bytes given so far
     bool m_ended = false;
     QString m_error;
 };
@@ -245,6 +258,7 @@ void TMMWavePlayer::Stop() {
     m_device.close();
     m_state = State::Stopped;
     m_baseMs = 0;
+    m_endMs = -1;
     if (OnStop)
         OnStop();
 }
@@ -265,6 +279,7 @@ qint64 TMMWavePlayer::Position() const {
 
 void TMMWavePlayer::SetPosition(qint64 ms) {
     ms = std::clamp<qint64>(ms, 0, LengthMs());
+    m_endMs = -1;
     switch (m_state) {
     case State::Stopped:
         m_baseMs = ms;
@@ -285,9 +300,23 @@ void TMMWavePlayer::SetPosition(qint64 ms) {
     }
 }
 
+void TMMWavePlayer::SetEndPosition(qint64 ms) {
+    m_endMs = ms < 0 ? -1 : std::min(ms, LengthMs());
+    // The sound already under way stops there; a later start takes it from m_endMs.
+    if (m_stream && m_state != State::Stopped && !(m_state == State::Paused && !m_suspended))
+        m_stream->setLimit(m_endMs < 0 ? -1 : outputBytesFor(std::max<qint64>(0, m_endMs - m_baseMs)));
+}
+
+qint64 TMMWavePlayer::outputBytesFor(qint64 ms) const {
+    const PcmFormat out = OutputFormat();
+    return ms * out.sampleRate / 1000 * out.channels * (out.bitsPerSample / 8);
+}
+
 void TMMWavePlayer::startFrom(qint64 ms) {
     const PcmFormat out = OutputFormat();
     auto stream = std::make_shared<Stream>(m_wave, ms, out);
+    if (m_endMs >= 0)
+        stream->setLimit(outputBytesFor(std::max<qint64>(0, m_endMs - ms)));
     if (!m_device.isOpen() || m_openFormat.sampleRate != out.sampleRate
         || m_openFormat.channels != out.channels || m_openFormat.bitsPerSample != out.bitsPerSample) {
         m_device.open(out);

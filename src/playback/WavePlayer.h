@@ -76,6 +76,11 @@ public:
     // or restart notification; while paused it stays paused there; while stopped the next
     // Play starts there.
     void SetPosition(qint64 ms);
+    // Where playback ends short of the file's end; -1 (the default) is the file's end. Sound
+    // that reaches it ends as at the end of the file (OnStop, position back to 0). It holds
+    // until playback ends or the position is set; set it after SetPosition.
+    void SetEndPosition(qint64 ms);
+    qint64 EndPosition() const { return m_endMs; }
 
     Notify OnStart;
     Notify OnPause;
@@ -89,6 +94,7 @@ private:
     class Stream;
 
     void startFrom(qint64 ms);
+    qint64 outputBytesFor(qint64 ms) const;
     void stopDevice();
     void onPoll();
     void onDrained();
@@ -102,6 +108,7 @@ private:
     State m_state = State::Stopped;
     qint64 m_baseMs = 0;     // file position where the device's current run began
     qint64 m_pausedMs = 0;   // position while paused
+    qint64 m_endMs = -1;     // where playback ends; -1: the file's end
     bool m_suspended = false;  // paused with the device suspended (not stopped by a move)
     quint64 m_run = 0;       // changes with every start and stop of the device
     qint64 m_usAtStart = 0;  // the device's played time when the current run began

@@ -1,4 +1,5 @@
 sentrel_test(log_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActivityLogTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LogReadingTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LogTextTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/LogCallsTest.cpp
   LIBS sentrel_log)

@@ -2,3 +2,7 @@ sentrel_test(log_window_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LogWindowTest.cpp
   LIBS sentrel_window
   GUI)
+sentrel_test(calls_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CallsWindowTest.cpp
+  LIBS sentrel_window
+  GUI)

@@ -9,16 +9,19 @@
 #include <QProcess>
 
 void TForm1::LogWinDblClick(QObject *) {
+    const QList<QListWidgetItem *> selected = LogWin->selectedItems();
+    JumpToLogItem(selected.isEmpty() ? -1 : LogWin->row(selected.first()));
+}
+
+bool TForm1::JumpToLogItem(int n) {
     auto message = [this](const char *text, MsgType type) {
         Seams.dialogs->messageBox(QString::fromLatin1(text), {}, type, MsgButtons::Ok);
     };
     if (Logfilename.isEmpty()) {
         message(kNoLogForJumpText, MsgType::Information);
-        return;
+        return false;
     }
     Logtime.clear();
-    const QList<QListWidgetItem *> selected = LogWin->selectedItems();
-    const int n = selected.isEmpty() ? -1 : LogWin->row(selected.first());
     const JumpResult r = JumpToEvent(Logfilename, n, StringGrid1);
     Logtime = r.Logtime;
     GetTimeString = r.GetTimeString;
@@ -26,13 +29,13 @@ void TForm1::LogWinDblClick(QObject *) {
     switch (r.outcome) {
     case JumpOutcome::NoLogFile:
         message(kNoLogForJumpText, MsgType::Information);
-        return;
+        return false;
     case JumpOutcome::IncorrectForm:
         message(kIncorrectDataText, MsgType::Information);
-        return;
+        return false;
     case JumpOutcome::InvalidTime:
         message(kIncorrectDataText, MsgType::Warning);
-        return;
+        return false;
     case JumpOutcome::Play:
         break;
     }
@@ -41,7 +44,9 @@ void TForm1::LogWinDblClick(QObject *) {
         WavePlayer->Play();
     } catch (const AppError &) {
         message(kIncorrectDataText, MsgType::Warning);
+        return false;
     }
+    return true;
 }
 
 void TForm1::OpenInTextEditor(const QString &path) {

@@ -154,6 +154,7 @@ void TForm1::WavePlayerStart(QObject *) {
     StopBtn->setEnabled(false);
     PlaySlider->setThumbColor(kLime);
     PlaySlider->setEnabled(true);
+    EnableCallStepping(true);
 }
 
 void TForm1::WavePlayerStop(QObject *) {
@@ -174,6 +175,7 @@ void TForm1::WavePlayerStop(QObject *) {
     StopBtn->setEnabled(false);
     PlaySlider->setThumbColor(palette().color(QPalette::Button));
     PlaySlider->setEnabled(false);
+    EnableCallStepping(false);
 }
 
 void TForm1::WavePlayerRestart(QObject *) { BtnPause->setEnabled(true); }

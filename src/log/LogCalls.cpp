@@ -1,0 +1,135 @@
+#include "log/LogCalls.h"
+
+#include "log/LogText.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr char kStampPrefix[] = "Activity: ";
+
+// Fields of a log line split at its commas (the text after the last comma included).
+QStringList fieldsOf(const QString &line) { return line.split(u','); }
+
+QString secondsText(qint64 ms) {
+    return QString::number(ms / 1000) + u'.' + QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'))
+        + QStringLiteral("000");
+}
+
+}  // namespace
+
+qint64 ReadLogOffset(const QString &field) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(?:(?:(\d+):)?(\d{1,2}):)?(\d{1,2}):(\d{2})\.(\d{3})\s*$)"));
+    const QRegularExpressionMatch m = re.match(field);
+    if (!m.hasMatch())
+        return -1;
+    const qint64 days = m.captured(1).toLongLong();
+    const qint64 hours = m.captured(2).toLongLong();
+    const qint64 minutes = m.captured(3).toLongLong();
+    const qint64 seconds = m.captured(4).toLongLong();
+    const qint64 millis = m.captured(5).toLongLong();
+    // The leading field may run past its unit (minutes above 59 when it comes first).
+    const bool minutesLead = !m.hasCaptured(2) || m.captured(2).isEmpty();
+    const bool hoursLead = !minutesLead && m.captured(1).isEmpty();
+    if (seconds > 59 || (!minutesLead && minutes > 59) || (!minutesLead && !hoursLead && hours > 23))
+        return -1;
+    return ((days * 24 + hours) * 60 + minutes) * 60000 + seconds * 1000 + millis;
+}
+
+QVector<LogCall> CallsOfLog(const QStringList &items) {
+    QVector<LogCall> calls;
+    QString stamp;
+    bool stampBefore = false;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString &line = items[i];
+        if (line.startsWith(QLatin1String(kStampPrefix))) {
+            stamp = line.mid(int(qstrlen(kStampPrefix)));
+            stampBefore = true;
+            continue;
+        }
+        const QStringList f = fieldsOf(line);
+        const qint64 start = f.size() >= 4 ? ReadLogOffset(f[2]) : -1;
+        if (start < 0) {
+            stampBefore = false;
+            continue;
+        }
+        LogCall c;
+        c.item = i;
+        c.startMs = start;
+        c.finishMs = f.size() >= 5 ? ReadLogOffset(f[3]) : -1;
+        c.date = f[0].trimmed();
+        c.time = f[1].trimmed();
+        if (stampBefore)
+            c.stamp = stamp;
+        stampBefore = false;
+        calls.append(c);
+    }
+    return calls;
+}
+
+int CallAtPosition(const QVector<LogCall> &calls, qint64 positionMs) {
+    int at = -1;
+    for (int i = 0; i < calls.size(); ++i)
+        if (calls[i].startMs <= positionMs)
+            at = i;
+    return at;
+}
+
+int NextCall(const QVector<LogCall> &calls, qint64 positionMs) {
+    for (int i = std::max(0, CallAtPosition(calls, positionMs)); i < calls.size(); ++i)
+        if (calls[i].startMs > positionMs)
+            return i;
+    return -1;
+}
+
+int PreviousCall(const QVector<LogCall> &calls, qint64 positionMs) {
+    if (calls.isEmpty())
+        return -1;
+    return std::max(0, CallAtPosition(calls, positionMs) - 1);
+}
+
+qint64 CallEndMs(const LogCall &call, qint64 recordingLengthMs) {
+    const qint64 end = call.finishMs >= 0 ? call.finishMs : recordingLengthMs;
+    return std::max(call.startMs, end);
+}
+
+QString CallLabelText(const LogCall &call) {
+    QString text = call.date + u' ' + call.time;
+    if (!call.stamp.isEmpty())
+        text += u' ' + call.stamp;
+    // One label per line, its fields split at tabs: neither may come from a stamp.
+    for (QChar &ch : text)
+        if (ch == u'\t' || ch == u'\r' || ch == u'\n')
+            ch = u' ';
+    return text;
+}
+
+QString LabelTrackText(const QVector<LogCall> &calls, qint64 recordingLengthMs) {
+    QString out;
+    for (const LogCall &c : calls)
+        out += secondsText(c.startMs) + u'\t' + secondsText(CallEndMs(c, recordingLengthMs)) + u'\t'
+            + CallLabelText(c) + u'\n';
+    return out;
+}
+
+QVector<TrackLabel> ReadLabelTrack(const QString &text) {
+    QVector<TrackLabel> labels;
+    for (const QString &line : SplitLogLines(text)) {
+        const QStringList f = line.split(u'\t');
+        if (f.size() < 3)
+            continue;
+        bool okStart = false, okEnd = false;
+        const double start = f[0].toDouble(&okStart);
+        const double end = f[1].toDouble(&okEnd);
+        if (!okStart || !okEnd)
+            continue;
+        labels.append({qint64(std::llround(start * 1000)), qint64(std::llround(end * 1000)),
+                       f.mid(2).join(u'\t')});
+    }
+    return labels;
+}
+
+QString LabelTrackPathFor(const QString &logPath) { return ChangeFileExt(logPath, QStringLiteral(".labels.txt")); }
