@@ -82,10 +82,14 @@ TEST(QtDesktopLauncherTest, FilesGoOutWithTheirAbsolutePath) {
     QFile(QStringLiteral("ab:cd.log")).open(QIODevice::WriteOnly);  // looks like an address
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    // With no xdg-open on PATH the launcher hands the address to Qt, where the catcher sees it.
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());
     QtDesktopLauncher launcher;
     launcher.openDocument(QStringLiteral("15Dec2026-121137.log"));
     launcher.openDocument(QStringLiteral("ab:cd.log"));
     launcher.openDocument(QStringLiteral("not-yet-there.log"));
+    qputenv("PATH", oldPath);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDir::setCurrent(old);
     const QString base = QFileInfo(dir.path()).canonicalFilePath();
