@@ -307,7 +307,8 @@ TEST_F(FullDiskTest, FailedRowStartIsWrittenWithItsEnd) {
     pointAt("/dev/full");
     log.StampBtnClick(QStringLiteral("s"));
     const BurstStartResult s = start(3000, "d", "t");
-    EXPECT_TRUE(s.error.contains("No space left on device")) << s.error.toStdString();
+    // A device in place of the log is refused before any write; the row fails all the same.
+    EXPECT_TRUE(s.error.contains("Not a regular file")) << s.error.toStdString();
     EXPECT_TRUE(s.stampWritten);  // it travels with its row
     EXPECT_EQ(contents(store), before);
 
