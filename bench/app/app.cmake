@@ -1,1 +1,1 @@
-sentrel_bench(bench_app_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp LIBS sentrel_window)
+sentrel_bench(bench_app_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp LIBS sentrel_window sentrel_devices)

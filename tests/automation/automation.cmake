@@ -9,5 +9,5 @@ sentrel_test(automation_day_test
   LIBS sentrel_window GUI TIMEOUT 300)
 sentrel_test(automation_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordOnStartupEndToEndTest.cpp
-  LIBS sentrel_window
+  LIBS sentrel_window sentrel_devices
   GUI AUDIO TIMEOUT 180)

@@ -1,9 +1,9 @@
 sentrel_test(platform_audio_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CaptureDeviceTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PlaybackDeviceTest.cpp
-  LIBS sentrel_platform
+  LIBS sentrel_devices
   AUDIO)
 # Without a sound server: each test of this program points PULSE_SERVER at a missing socket
 # before it touches Qt Multimedia.
 sentrel_test(platform_noserver_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoServerTest.cpp
-  LIBS sentrel_platform)
+  LIBS sentrel_devices)

@@ -3,5 +3,5 @@ sentrel_test(recording_wavein_test
   LIBS sentrel_recording)
 sentrel_test(recording_wavein_audio_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveInAudioTest.cpp
-  LIBS sentrel_recording
+  LIBS sentrel_recording sentrel_devices
   AUDIO)

@@ -7,5 +7,5 @@ sentrel_test(recording_names_test
   LIBS sentrel_recording)
 sentrel_test(recording_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordingEndToEndTest.cpp
-  LIBS sentrel_window
+  LIBS sentrel_window sentrel_devices
   GUI AUDIO TIMEOUT 180)

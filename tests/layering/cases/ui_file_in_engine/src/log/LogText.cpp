@@ -1,0 +1,2 @@
+#include "log/LogText.h"
+#include <vector>

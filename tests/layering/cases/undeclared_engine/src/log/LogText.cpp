@@ -1,0 +1,3 @@
+#include "log/LogText.h"
+#include <vector>
+#include "playback/Player.h"
