@@ -53,23 +53,7 @@ WaveFormat formatOf(const FormatCase &c) {
     return {};
 }
 
-class RecordEveryFormat : public ::testing::TestWithParam<FormatCase> {
-protected:
-    void SetUp() override {
-        m_oldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
-        w = &f.make();
-    }
-    void TearDown() override {
-        f.form.reset();
-        QDir::setCurrent(m_oldDir);
-    }
-    FormFixture f;
-    TForm1 *w = nullptr;
-
-private:
-    QString m_oldDir;
-};
+class RecordEveryFormat : public WindowTest<::testing::TestWithParam<FormatCase>> {};
 
 TEST_P(RecordEveryFormat, FileHoldsTheFormatAndTheSpeech) {
     const FormatCase &c = GetParam();

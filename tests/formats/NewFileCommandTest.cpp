@@ -31,24 +31,9 @@ QByteArray tinyWav() {
     return QByteArray(h, sizeof h - 1) + QByteArray(4, char(128));
 }
 
-class NewFileWindow : public ::testing::Test {
+class NewFileWindow : public WindowTest<> {
 protected:
-    void SetUp() override {
-        m_oldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
-        w = &f.make();
-    }
-    void TearDown() override {
-        f.form.reset();
-        QDir::setCurrent(m_oldDir);
-    }
     QString path(const QString &name) const { return QDir(f.dir.path()).absoluteFilePath(name); }
-
-    FormFixture f;
-    TForm1 *w = nullptr;
-
-private:
-    QString m_oldDir;
 };
 
 // ---- The three name cases -------------------------------------------------------------

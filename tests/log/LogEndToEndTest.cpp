@@ -3,6 +3,7 @@
 // log gets one row per phrase, in order, and each row's offsets frame that phrase in the
 // recording.
 #include "support/AudioRig.h"
+#include "support/Events.h"
 #include "support/FormFixture.h"
 
 #include "log/ActivityLog.h"
@@ -29,15 +30,6 @@ constexpr double kBufferMs = 250.5;  // one capture buffer at the default format
 // The smallest level above the default trigger 10 needs a block peak of 3802 of 32768.
 constexpr double kTriggerAmplitude = 3802.0 / 32768.0;
 constexpr int kFrame = 400;  // 50 ms: the envelope's resolution
-
-template <typename Pred>
-bool runEventsUntil(Pred done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 // Samples from the first to the last one above the trigger's amplitude.
 std::vector<double> trimmed(std::vector<double> x) {
@@ -105,23 +97,15 @@ qint64 parseMs(const QString &text) {
     return s * 1000 + secParts[1].toLongLong();
 }
 
-class LogEndToEnd : public ::testing::Test {
+class LogEndToEnd : public WindowTest<> {
 protected:
     void SetUp() override {
         if (!rigAvailable())
             GTEST_SKIP() << "needs the private sound server (AUDIO test)";
-        m_oldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
         f.seams.clock = &clock;
         f.seams.diskSpace = &disk;
         f.seams.captureDevice = &device;
-        w = &f.make();
-        ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
-    }
-    void TearDown() override {
-        f.form.reset();
-        if (!m_oldDir.isEmpty())
-            QDir::setCurrent(m_oldDir);
+        WindowTest::SetUp();
     }
     QString sourcePath(const QString &name) const {
         QDir(f.dir.path()).mkpath(QStringLiteral("sources"));
@@ -131,11 +115,6 @@ protected:
     SystemClock clock;
     SystemDiskSpace disk;
     QtCaptureDevice device;
-    FormFixture f;
-    TForm1 *w = nullptr;
-
-private:
-    QString m_oldDir;
 };
 
 TEST_F(LogEndToEnd, OneRowPerTransmissionFramingItsAudio) {

@@ -65,19 +65,8 @@ bool parseRow(const QString &line, Row *row) {
     return true;
 }
 
-class LogWindow : public ::testing::Test {
+class LogWindow : public WindowTest<> {
 protected:
-    void SetUp() override {
-        m_oldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
-        w = &f.make();
-        ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
-    }
-    void TearDown() override {
-        f.form.reset();
-        QDir::setCurrent(m_oldDir);
-    }
-
     // A timer's tick, through the window's own binding (and so through the error box).
     static void fire(QTimer *t) { QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection); }
     // The timers that the log depends on, as they run between two capture buffers.
@@ -120,12 +109,6 @@ protected:
         return items;
     }
     QStringList errors() const { return f.dialogs.errors; }
-
-    FormFixture f;
-    TForm1 *w = nullptr;
-
-private:
-    QString m_oldDir;
 };
 
 TEST_F(LogWindow, RecordingWithoutABurstLeavesNoLog) {

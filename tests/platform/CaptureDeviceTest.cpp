@@ -1,5 +1,6 @@
 // Capture from the rig's microphone through the real sound server.
 #include "support/AudioRig.h"
+#include "support/Events.h"
 #include "platform/AppError.h"
 #include "platform/QtCaptureDevice.h"
 
@@ -13,22 +14,6 @@
 namespace {
 
 using namespace audiorig;
-
-void runEventsFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-template <typename Pred>
-bool runEventsUntil(Pred done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 class CaptureDeviceTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // Playback on the rig's output through the real sound server, heard on the output's monitor.
 #include "support/AudioRig.h"
+#include "support/Events.h"
 #include "platform/AppError.h"
 #include "platform/QtPlaybackDevice.h"
 
@@ -14,19 +15,6 @@
 namespace {
 
 using namespace audiorig;
-
-template <typename Pred>
-bool runEventsUntil(Pred done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-void runEventsFor(int ms) {
-    runEventsUntil([] { return false; }, ms);
-}
 
 // Serves a byte array to the device.
 PlaybackDevice::Source serve(const QByteArray &bytes, qsizetype *served) {

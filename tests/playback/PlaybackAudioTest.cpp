@@ -8,6 +8,7 @@
 #include "playback/WavePlayer.h"
 #include "shell/Texts.h"
 #include "support/AudioRig.h"
+#include "support/Events.h"
 #include "support/FormFixture.h"
 #include "widgets/TMMMeter.h"
 
@@ -24,19 +25,6 @@ constexpr int kRate = 8000;
 constexpr int kPhraseMs = 700;
 constexpr int kGapMs = 300;  // phrase k starts at k * (kPhraseMs + kGapMs)
 const int kPitches[] = {400, 600, 900, 1300, 1800};
-
-template <typename Pred>
-bool runEventsUntil(Pred done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-void runEventsFor(int ms) {
-    runEventsUntil([] { return false; }, ms);
-}
 
 struct Heard {
     int pitch = 0;         // the strongest of kPitches, 0 for silence

@@ -5,6 +5,7 @@
 #include "formats/CodecManager.h"
 #include "playback/WavePlayer.h"
 #include "platform/AppError.h"
+#include "support/Events.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ namespace {
 using namespace playbacksignals;
 
 // Runs the event loop long enough for the player's poll to run.
-void pump(int ms = 3 * TMMWavePlayer::kPollIntervalMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+void pump(int ms = 3 * TMMWavePlayer::kPollIntervalMs) { runEventsFor(ms); }
 
 struct Events {
     int start = 0, pause = 0, restart = 0, stop = 0;

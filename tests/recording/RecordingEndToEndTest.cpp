@@ -2,6 +2,7 @@
 // speech with long pauses played into the rig's microphone. The recording keeps the phrases
 // and leaves the pauses out; monitoring moves the level bar and writes nothing.
 #include "support/AudioRig.h"
+#include "support/Events.h"
 #include "support/FormFixture.h"
 
 #include "platform/QtCaptureDevice.h"
@@ -24,18 +25,6 @@ using namespace audiorig;
 constexpr double kBufferMs = 250.5;  // one capture buffer at the default format
 // The smallest level above the default trigger 10 needs a block peak of 3802 of 32768.
 constexpr double kTriggerAmplitude = 3802.0 / 32768.0;
-
-template <typename Pred>
-bool runEventsUntil(Pred done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-void runEventsFor(int ms) {
-    runEventsUntil([] { return false; }, ms);
-}
 
 // Samples from the first to the last one above the trigger's amplitude.
 QByteArray trimmed(const Pcm &f, const QByteArray &pcm) {
@@ -67,23 +56,15 @@ QByteArray normalised(const QByteArray &pcm, double peak) {
     return out;
 }
 
-class RecordingEndToEnd : public ::testing::Test {
+class RecordingEndToEnd : public WindowTest<> {
 protected:
     void SetUp() override {
         if (!rigAvailable())
             GTEST_SKIP() << "needs the private sound server (AUDIO test)";
-        m_oldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
         f.seams.clock = &clock;
         f.seams.diskSpace = &disk;
         f.seams.captureDevice = &device;
-        w = &f.make();
-        ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
-    }
-    void TearDown() override {
-        f.form.reset();
-        if (!m_oldDir.isEmpty())
-            QDir::setCurrent(m_oldDir);
+        WindowTest::SetUp();
     }
     // Sound sources go to a folder of their own, apart from the recordings.
     QString sourcePath(const QString &name) const {
@@ -95,11 +76,6 @@ protected:
     SystemClock clock;
     SystemDiskSpace disk;
     QtCaptureDevice device;
-    FormFixture f;
-    TForm1 *w = nullptr;
-
-private:
-    QString m_oldDir;
 };
 
 TEST_F(RecordingEndToEnd, RecordingKeepsThePhrasesAndLeavesOutThePauses) {

@@ -45,19 +45,8 @@ QString soxi(const QString &option, const QString &path) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-class RecordingWindow : public ::testing::Test {
+class RecordingWindow : public WindowTest<> {
 protected:
-    void SetUp() override {
-        m_oldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
-        w = &f.make();
-        ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
-    }
-    void TearDown() override {
-        f.form.reset();
-        QDir::setCurrent(m_oldDir);
-    }
-
     // One capture buffer arriving: the clock first moves on by a buffer's time, as it does
     // between two buffers of the real input.
     void arrive(const QByteArray &b) {
@@ -69,12 +58,6 @@ protected:
 
     QString datedPath(const QString &base) const { return QDir(f.dir.path()).absoluteFilePath(base); }
     QStringList wavFiles() const { return QDir(f.dir.path()).entryList({QStringLiteral("*.wav")}, QDir::Files); }
-
-    FormFixture f;
-    TForm1 *w = nullptr;
-
-private:
-    QString m_oldDir;
 };
 
 TEST_F(RecordingWindow, RecordWritesOnlyTheBuffersAfterALoudOneAndClosesIntoThePlayer) {

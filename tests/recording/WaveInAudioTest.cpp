@@ -1,5 +1,6 @@
 // The audio input over the real capture device and the rig's sound server.
 #include "support/AudioRig.h"
+#include "support/Events.h"
 #include "platform/AppError.h"
 #include "platform/QtCaptureDevice.h"
 #include "recording/WaveIn.h"
@@ -15,15 +16,6 @@
 namespace {
 
 using namespace audiorig;
-
-template <typename Pred>
-bool runEventsUntil(Pred done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 bool rig(const QString &command) {
     QProcess p;

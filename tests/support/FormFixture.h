@@ -14,6 +14,7 @@
 #include "support/FakeCaptureDevice.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QQueue>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <ostream>
+#include <gtest/gtest.h>
 
 // Readable QStrings in test failure messages.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -168,4 +170,45 @@ struct FormFixture {
         QFile f(seams.settingsPath);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
+};
+
+// Makes a folder the working folder for the lifetime of the object (new recordings are
+// written to the working folder), then returns to the one before.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString &path) : m_old(QDir::currentPath()) { m_entered = QDir::setCurrent(path); }
+    ~CurrentFolder() { QDir::setCurrent(m_old); }
+    CurrentFolder(const CurrentFolder &) = delete;
+    CurrentFolder &operator=(const CurrentFolder &) = delete;
+    bool entered() const { return m_entered; }
+
+private:
+    QString m_old;
+    bool m_entered = false;
+};
+
+// The set-up of a window test: the working folder is the fixture's temporary folder (new
+// recordings land there), the window is built, and building it showed no error box. A test
+// that wires other seams sets them in its own SetUp() before calling WindowTest::SetUp().
+// Base is ::testing::Test or ::testing::TestWithParam<...>.
+template <typename Base = ::testing::Test>
+class WindowTest : public Base {
+protected:
+    void SetUp() override {
+        m_oldDir = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
+        w = &f.make();
+        ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
+    }
+    void TearDown() override {
+        f.form.reset();
+        if (!m_oldDir.isEmpty())
+            QDir::setCurrent(m_oldDir);
+    }
+
+    FormFixture f;
+    TForm1 *w = nullptr;
+
+private:
+    QString m_oldDir;
 };
