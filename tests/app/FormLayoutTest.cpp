@@ -136,12 +136,20 @@ TEST_F(FormTest, CommandGroupSwitchesItsSevenControls) {
                            w.OpenLogfile1->isEnabled(), w.Restoreprogramdefaults1->isEnabled(),
                            w.OpenLogFileBtn->isEnabled(), w.SpeedButton3->isEnabled()};
     };
-    w.Disablecomps();
-    EXPECT_EQ(states(), QList<bool>(7, false));
-    EXPECT_TRUE(w.ReadyBtn->isEnabled() || !w.ReadyBtn->isEnabled());
-    EXPECT_TRUE(w.Exit1->isEnabled());  // not one of the group
-    w.Enablecomps();
-    EXPECT_EQ(states(), QList<bool>(7, true));
+    // Record and Exit are not of the group: the switch leaves them as they were, whichever
+    // way they were.
+    for (const bool others : {true, false}) {
+        w.ReadyBtn->setEnabled(others);
+        w.Exit1->setEnabled(others);
+        w.Disablecomps();
+        EXPECT_EQ(states(), QList<bool>(7, false));
+        EXPECT_EQ(w.ReadyBtn->isEnabled(), others);
+        EXPECT_EQ(w.Exit1->isEnabled(), others);
+        w.Enablecomps();
+        EXPECT_EQ(states(), QList<bool>(7, true));
+        EXPECT_EQ(w.ReadyBtn->isEnabled(), others);
+        EXPECT_EQ(w.Exit1->isEnabled(), others);
+    }
 }
 
 struct MenuCase {

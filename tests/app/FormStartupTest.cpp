@@ -6,6 +6,7 @@
 
 #include "support/HangGuard.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <optional>
@@ -26,6 +27,7 @@ struct StartCase {
     bool stampEnabled;
     const char *error;  // part of the standard error box's text; "" for none
     bool finished;      // the sequence ran to its end (the playback buttons got disabled)
+    bool recording = false;  // a recording was started (record on start-up)
 };
 
 void PrintTo(const StartCase &c, std::ostream *os) { *os << c.name; }
@@ -35,6 +37,8 @@ class StartupTest : public ::testing::TestWithParam<StartCase> {};
 TEST_P(StartupTest, LoadsTheStoreIntoTheWindow) {
     const StartCase &c = GetParam();
     FormFixture f;
+    const CurrentFolder inTemporaryFolder(f.dir.path());  // where a recording would go
+    ASSERT_TRUE(inTemporaryFolder.entered());
     if (c.ini)
         f.writeSettings(QString::fromUtf8(*c.ini));
     const QString before = f.settingsText();
@@ -62,6 +66,10 @@ TEST_P(StartupTest, LoadsTheStoreIntoTheWindow) {
     EXPECT_EQ(w.StatusPanel(1), QStringLiteral("Mode: OTR"));
     EXPECT_TRUE(w.FormReady);  // set before the settings are read
     EXPECT_EQ(w.btnplay->isEnabled(), !c.finished);
+    // Record on start-up: the input runs and the recording's file exists.
+    EXPECT_EQ(f.capture.running, c.recording);
+    EXPECT_EQ(w.WaveFile1->isStarted(), c.recording);
+    EXPECT_EQ(QDir(f.dir.path()).entryList({QStringLiteral("*.wav")}, QDir::Files).size(), c.recording ? 1 : 0);
 
     if (*c.error) {
         ASSERT_EQ(f.dialogs.errors.size(), 1);
@@ -107,11 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"OtherBitRate", "[Software\\Sentrel]\nBit Rate=b12Bit\n", 1, "1", "1", "8000", "b12Bit", "0", "0",
                   8000, 8, On, RosOff, FohOff, true, "", true},
         StartCase{"RecordOnStartupAndFileOnHour", "[Software\\Sentrel]\nROS=1\nFOH=1\n", 1, "1", "1", "8000", "", "1",
-                  "1", 8000, 8, On, RosOn, FohOn, true, "", true},
+                  "1", 8000, 8, On, RosOn, FohOn, true, "", true, true},
         StartCase{"SwitchesNeitherOneNorZero", "[Software\\Sentrel]\nROS=maybe\nFOH=2\n", 1, "1", "1", "8000", "",
                   "maybe", "2", 8000, 8, On, RosOff, FohOff, true, "", true},
         StartCase{"HandEditedBlanks", "[Software\\Sentrel]\n Trigger = 55 \nLogging =\t0\n ROS = 1 \nFOH= 0\n", 55,
-                  "1", "0", "8000", "", "1", "0", 8000, 8, Off, RosOn, FohOff, false, "", true},
+                  "1", "0", "8000", "", "1", "0", 8000, 8, Off, RosOn, FohOff, false, "", true, true},
         StartCase{"DamagedStore", "[Software\\Sentrel]\nTrigger=10\ngarbage\n", 10, "1", "1", "8000", "b8Bit", "0",
                   "0", 8000, 8, On, RosOff, FohOff, true, "damaged at line 3", false}));
 
