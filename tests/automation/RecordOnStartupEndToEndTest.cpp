@@ -2,6 +2,7 @@
 // window is recording from the real microphone before it is shown, and spoken phrases played
 // into the microphone afterwards land in that recording, one log row each.
 #include "support/AudioRig.h"
+#include "support/Events.h"
 #include "support/FormFixture.h"
 
 #include "log/ActivityLog.h"
@@ -20,15 +21,6 @@
 namespace {
 
 using namespace audiorig;
-
-template <typename Pred>
-bool runEventsUntil(Pred done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 QString runTool(const QString &program, const QStringList &args) {
     QProcess p;
