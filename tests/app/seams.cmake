@@ -1,5 +1,5 @@
 # The real dialogs and the real desktop launcher, as far as a test can watch them.
 sentrel_test(app_seams_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RealSeamsTest.cpp
-  LIBS sentrel_window
+  LIBS sentrel_window sentrel_devices
   GUI)
