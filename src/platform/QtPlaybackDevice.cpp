@@ -77,7 +77,8 @@ void QtPlaybackDevice::open(const PcmFormat &format) {
 
     Guard g(m_inCall);
     m_sink = std::make_unique<QAudioSink>(device, qf);
-    m_sink->setBufferSize(audioBufferBytes(format, m_bufferMs, 512));
+    m_bufferBytes = audioBufferBytes(format, m_bufferMs, 512);
+    m_sink->setBufferSize(m_bufferBytes);
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &QtPlaybackDevice::onStateChanged);
     m_format = format;
     m_device = device;
@@ -94,6 +95,10 @@ void QtPlaybackDevice::start(Source source) {
     m_sourceEnded = false;
     m_pull = std::make_unique<PullDevice>(std::move(source), [this] { onSourceEnded(); });
     m_pull->open(QIODevice::ReadOnly);
+    // Qt 6.4 leaves the sink with three quarters of its buffer after each start; a few moves
+    // while playing shrink it to nothing and the sink stops asking for sound. Every start
+    // gets the whole buffer again.
+    m_sink->setBufferSize(m_bufferBytes);
     m_sink->start(m_pull.get());
     if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
         const QAudio::Error err = m_sink->error();

@@ -40,6 +40,7 @@ private:
     void finishDrain();
 
     int m_bufferMs;
+    qint64 m_bufferBytes = 0;  // the sink's buffer, given again at every start
     int m_tailMs = 0;
     PcmFormat m_format;
     QAudioDevice m_device;

@@ -11,11 +11,13 @@
 #include "support/Events.h"
 #include "support/FormFixture.h"
 #include "widgets/TMMMeter.h"
+#include "widgets/TMMSlider.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <cmath>
 #include <cstdio>
 
@@ -191,6 +193,64 @@ TEST_F(PlaybackAudio, DoubleClickWhilePlayingMovesThePlayback) {
     EXPECT_EQ(heard[1].pitch, kPitches[3]);
     EXPECT_GE(heard[1].ms, kPhraseMs - 60);
     EXPECT_EQ(heard[2].pitch, kPitches[4]);
+}
+
+// Every move while playing starts the sound output afresh; a run of moves must leave the
+// output playing and heard, not silent with a window that still says it plays.
+TEST_F(PlaybackAudio, TenJumpsAndAHeldRewindLeaveTheSoundPlaying) {
+    constexpr int kToneHz = 600;
+    constexpr int kLengthMs = 40000;
+    QByteArray audio;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < kRate * kLengthMs / 1000; ++i) {
+        const auto s = qint16(std::lround(16000 * std::sin(2 * pi * kToneHz * i / kRate)));
+        audio.append(reinterpret_cast<const char *>(&s), 2);
+    }
+    const QString tonePath = fx.dir.filePath("tone.wav");
+    ASSERT_TRUE(playbacksignals::writeWave(tonePath, WaveFormat::pcm(kRate, 16, 1), audio));
+    fx.dialogs.fileNames.enqueue(tonePath);
+    form->btnfile->click();
+    ASSERT_EQ(form->WavePlayer->LengthMs(), kLengthMs);
+
+    form->btnplay->click();
+    ASSERT_TRUE(runEventsUntil([&] { return form->WavePlayer->Position() >= 300; }, 5000));
+    for (int i = 0; i < 10; ++i) {
+        form->PlaySliderTrack(form->PlaySlider);
+        form->PlaySlider->setPosition(i % 2 ? 30000 : 20000);
+        form->PlaySliderTrackEnd(form->PlaySlider);
+        runEventsFor(150);
+    }
+    QTest::mousePress(form->btnback, Qt::LeftButton);
+    runEventsFor(500);
+    QTest::mouseRelease(form->btnback, Qt::LeftButton);
+    ASSERT_TRUE(form->WavePlayer->IsPlaying());
+    ASSERT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+
+    audiorig::Listener listener;
+    const QString heard = fx.dir.filePath("after-moves.wav");
+    ASSERT_TRUE(listener.start(heard, audiorig::Pcm{kRate, 16, 1}));
+    runEventsFor(300);
+    const qint64 from = form->WavePlayer->Position();
+    runEventsFor(1500);
+    const qint64 to = form->WavePlayer->Position();
+    listener.stop();
+    form->BtnStop->click();
+
+    EXPECT_GE(to - from, 1200) << "the position stands still after the moves";
+    audiorig::Pcm f;
+    QByteArray pcm;
+    ASSERT_TRUE(audiorig::readWav(heard, &f, &pcm));
+    const std::vector<double> x = audiorig::samples(f, pcm);
+    const size_t win = size_t(f.sampleRate / 50);
+    int windows = 0, toneWindows = 0;
+    for (size_t at = 0; at + win <= x.size(); at += win, ++windows) {
+        const std::vector<double> w(x.begin() + long(at), x.begin() + long(at + win));
+        if (audiorig::toneLevel(w, f.sampleRate, kToneHz) > 0.2)
+            ++toneWindows;
+    }
+    std::printf("the tone is heard in %d of %d windows of 20 ms after the moves\n", toneWindows, windows);
+    ASSERT_GT(windows, 50);
+    EXPECT_GT(toneWindows, windows * 8 / 10) << "the output went silent";
 }
 
 }  // namespace
