@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
-#include "platform/QtCaptureDevice.h"
+#include "platform/PulseCaptureDevice.h"
 #include "widgets/TMMSlider.h"
 
 #include <QApplication>
@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
             SystemClock clock;
             SilentDialogs dialogs;
             SystemDiskSpace disk;
-            QtCaptureDevice capture;
+            PulseCaptureDevice capture;
             TForm1Seams seams;
             seams.clock = &clock;
             seams.dialogs = &dialogs;

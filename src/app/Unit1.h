@@ -270,6 +270,12 @@ public:
     void WaveIn1BufferReady(QObject *Sender, const QByteArray &Buffer);
     // The input device failed while running (for instance it was unplugged).
     void WaveIn1Error(const QString &Message);
+    // Captured sound was lost (the window was held up for minutes): tells the user and the
+    // program's log how much.
+    void WaveIn1Lost(qint64 Ms);
+    // Record failed after the file was created: the input is closed and the file, which
+    // never received sound, removed.
+    void AbandonFailedRecording();
     void WaveFile1Close(QObject *Sender);
     // Record's naming (step 7) and its opening and starting of the chain (step 8), shared
     // with the programmed event's start. `programmed`: the mode panel reads

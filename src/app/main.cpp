@@ -6,7 +6,7 @@
 #include "formats/ui/FormatChooser.h"
 #include "platform/Clock.h"
 #include "platform/DiskSpace.h"
-#include "platform/QtCaptureDevice.h"
+#include "platform/PulseCaptureDevice.h"
 #include "platform/QtDesktopLauncher.h"
 #include "platform/QtHttpFetcher.h"
 #include "platform/QtPlaybackDevice.h"
@@ -95,7 +95,7 @@ int main(int argc, char **argv) {
     QtDialogs dialogs;
     SystemDiskSpace diskSpace;
     QtDesktopLauncher launcher;
-    QtCaptureDevice capture;
+    PulseCaptureDevice capture;
     QtPlaybackDevice playback;
     QtFormatChooser formatChooser;
     // The update check goes through the system's proxy settings, as other programs do.

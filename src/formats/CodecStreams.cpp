@@ -10,6 +10,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 using namespace ffmpeg;
 
@@ -215,8 +216,10 @@ struct FormatEncoder::Impl {
     bool shortLastFrame = false; // the codec pads the last frame itself
     int64_t pts = 0;
     std::unique_ptr<FormatDecoder> levelDecoder;
+    FormatEncoder::FrameCoupling coupling = FormatEncoder::FramesMayLean;
+    QList<qsizetype> packetSizes;  // of the packets given since the last take
 
-    Impl(const WaveFormat &f, int bits) : format(f), inputBits(bits) {
+    Impl(const WaveFormat &f, int bits, FormatEncoder::FrameCoupling c) : format(f), inputBits(bits), coupling(c) {
         pcmFormat(bits);
         if (f.channels == 0 || f.samplesPerSec == 0)
             throw AppError(QStringLiteral("Wave format without rate or channels"));
@@ -259,6 +262,8 @@ struct FormatEncoder::Impl {
         if (adpcm)
             check(av_opt_set_int(ctx->priv_data, "block_size", format.blockAlign, 0),
                   "block_size");
+        if (format.formatTag == WaveTag::MpegLayer3 && coupling == FormatEncoder::FramesStandAlone)
+            check(av_opt_set_int(ctx->priv_data, "reservoir", 0, 0), "reservoir");
         check(avcodec_open2(ctx.get(), codec, nullptr), "avcodec_open2");
 
         // The codec must agree with the record it is going to be written under.
@@ -312,6 +317,7 @@ struct FormatEncoder::Impl {
                 return;
             check(err, "avcodec_receive_packet");
             out.append(reinterpret_cast<const char *>(packet->data), packet->size);
+            packetSizes.append(packet->size);
             av_packet_unref(packet.get());
         }
     }
@@ -391,14 +397,15 @@ struct FormatEncoder::Impl {
     }
 };
 
-FormatEncoder::FormatEncoder(const WaveFormat &target, int inputBits)
-    : d(std::make_unique<Impl>(target, inputBits)) {}
+FormatEncoder::FormatEncoder(const WaveFormat &target, int inputBits, FrameCoupling coupling)
+    : d(std::make_unique<Impl>(target, inputBits, coupling)) {}
 FormatEncoder::~FormatEncoder() = default;
 
 const WaveFormat &FormatEncoder::format() const { return d->format; }
 QByteArray FormatEncoder::encode(QByteArrayView pcm) { return d->encode(pcm); }
 QByteArray FormatEncoder::flush() { return d->flush(); }
 qint64 FormatEncoder::samplesEncoded() const { return d->samples; }
+QList<qsizetype> FormatEncoder::takePacketSizes() { return std::exchange(d->packetSizes, {}); }
 
 QByteArray FormatEncoder::decodeToPcm(QByteArrayView encoded) {
     if (!d->levelDecoder)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QtGlobal>
 #include <memory>
 
@@ -14,7 +15,10 @@
 // Output is whole blocks of the target format (multiples of its block align).
 class FormatEncoder {
 public:
-    explicit FormatEncoder(const WaveFormat &target, int inputBits = 16);
+    // FramesStandAlone: every encoded frame decodes without the frames before it (MPEG
+    // Layer-3 is made without its bit reservoir), so a stream may leave frames out.
+    enum FrameCoupling { FramesMayLean, FramesStandAlone };
+    explicit FormatEncoder(const WaveFormat &target, int inputBits = 16, FrameCoupling coupling = FramesMayLean);
     ~FormatEncoder();
     FormatEncoder(const FormatEncoder &) = delete;
     FormatEncoder &operator=(const FormatEncoder &) = delete;
@@ -28,6 +32,9 @@ public:
     QByteArray flush();
     // Sample frames taken in so far (per channel, padding not counted): the "fact" figure.
     qint64 samplesEncoded() const;
+    // The length in bytes of each packet (for MPEG Layer-3, each frame) that encode() and
+    // flush() gave since the last call, in order.
+    QList<qsizetype> takePacketSizes();
 
     // The encoded bytes, in the order encode() gave them, decoded back to 16-bit signed
     // interleaved PCM (for the level displays). Keeps its own decoder state.

@@ -1,7 +1,9 @@
 #pragma once
 // Sound-card input seam: raw PCM from the system's default input. The audio input component
-// slices what arrives into its fixed-size buffers. Everything runs on the UI thread: the
-// handlers are called from the event loop, never from inside open/start/stop/close.
+// slices what arrives into its fixed-size buffers. The calls and the handlers belong to the
+// UI thread: the handlers are called from its event loop, never from inside
+// open/start/stop/close. A device may capture on a thread of its own, so that sound keeps
+// arriving while the UI thread is held up; it hands everything over once the loop runs.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -16,6 +18,8 @@ class CaptureDevice {
 public:
     using DataHandler = std::function<void(const QByteArray &bytes)>;  // any number of bytes
     using ErrorHandler = std::function<void(const QString &message)>;  // device lost while running
+    // Captured bytes (of the open format) that the device could not keep for the handler.
+    using LossHandler = std::function<void(qint64 bytes)>;
 
     virtual ~CaptureDevice() = default;
     // Each throws AppError with the system's text when the device refuses.
@@ -24,10 +28,15 @@ public:
     virtual void stop() = 0;    // no more data after this returns
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // While started: calls the data handler now with whatever has been captured and not yet
+    // handed over (the input's stop hands on the last of the sound). Nothing by default.
+    virtual void handOverWaiting() {}
     void setDataHandler(DataHandler h) { m_data = std::move(h); }
     void setErrorHandler(ErrorHandler h) { m_error = std::move(h); }
+    void setLossHandler(LossHandler h) { m_loss = std::move(h); }
 
 protected:
     DataHandler m_data;
     ErrorHandler m_error;
+    LossHandler m_loss;
 };

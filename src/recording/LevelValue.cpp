@@ -88,6 +88,10 @@ void TMMLevelValue::feed(const QByteArray &pcm, int bitsPerSample, int channels,
     flushPending();
     m_samples = frameValues(pcm, bitsPerSample, channels);
     m_blocks = sampleRate > 0 ? int(m_samples.size() / kBlockSamples) : 0;
+    // A buffer shorter than a block (16-bit stereo holds 501 frames) would otherwise never be
+    // measured, and the gate would never open.
+    if (m_blocks == 0 && sampleRate > 0 && !m_samples.isEmpty())
+        m_blocks = 1;
     if (m_blocks == 0)
         m_samples.clear();
     m_nextBlock = 0;
@@ -127,9 +131,11 @@ void TMMLevelValue::flushPending()
 
 void TMMLevelValue::measureBlock(int index)
 {
-    const qint32 *s = m_samples.constData() + qsizetype(index) * kBlockSamples;
+    const qsizetype first = qsizetype(index) * kBlockSamples;
+    const qint32 *s = m_samples.constData() + first;
+    const qsizetype count = std::min<qsizetype>(kBlockSamples, m_samples.size() - first);
     int p = 0;
-    for (int i = 0; i < kBlockSamples; ++i)
+    for (qsizetype i = 0; i < count; ++i)
         p = std::max(p, std::abs(s[i]));
 
     if (p == 0 && m_value == 0)

@@ -4,7 +4,8 @@
 // arrival time, advance() measures the blocks that are due by then. UI thread only.
 //
 // A buffer is measured in whole blocks of 1000 samples from its start; a remainder shorter
-// than a block is never measured. Block i is due once i * 1000 samples' worth of time has
+// than a block is not measured, but a buffer shorter than one block is measured as one
+// block of what it holds. Block i is due once i * 1000 samples' worth of time has
 // elapsed since the buffer arrived. The peak of each block goes through a held peak that
 // decays by a factor per block, then onto a bar of 95 steps, and the step becomes the value.
 #include <QByteArray>

@@ -6,6 +6,7 @@
 #include "platform/WaveFormat.h"
 
 #include <QByteArray>
+#include <QList>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,10 @@ public:
     // Encoded bytes, in the order encode() and flush() gave them, back to 16-bit PCM at the
     // format's rate and channels (for the level displays).
     virtual QByteArray decodeToPcm(const QByteArray &encoded) = 0;
+    // For formats of frames that must stay whole and vary in length (MPEG Layer-3, block
+    // align 1): the length in bytes of each frame given by encode() and flush() since the
+    // last call, in order. Empty for every other format.
+    virtual QList<qsizetype> takeFrameSizes() { return {}; }
 };
 
 // Makes the stage for one run of the input. Throws AppError with the codec's text when the

@@ -29,12 +29,14 @@ private:
 TMMWaveIn::TMMWaveIn(CaptureDevice &device) : m_device(device) {
     m_device.setDataHandler([this](const QByteArray &bytes) { onData(bytes); });
     m_device.setErrorHandler([this](const QString &message) { onDeviceError(message); });
+    m_device.setLossHandler([this](qint64 bytes) { onDeviceLoss(bytes); });
 }
 
 TMMWaveIn::~TMMWaveIn() {
     // No notifications from a dying input: the handlers may belong to objects already gone.
     m_device.setDataHandler(nullptr);
     m_device.setErrorHandler(nullptr);
+    m_device.setLossHandler(nullptr);
     if (m_opened) {
         try {
             m_device.stop();
@@ -128,6 +130,8 @@ void TMMWaveIn::Open() {
         const int block = std::max<int>(1, m_waveFormat.blockAlign);
         m_deliverSize = std::max(block, m_bufferSize / block * block);
     }
+    m_frameMode = false;
+    m_frames.clear();
     m_pending.clear();
     m_capturedBytes = 0;
     if (OutputOpen) {
@@ -154,8 +158,12 @@ void TMMWaveIn::Start() {
     if (m_started)
         return;
     m_pending.clear();
+    m_frames.clear();
+    m_frameMode = false;
     m_capturedBytes = 0;
     m_dropped = 0;
+    m_lostMs = 0;
+    m_unreportedLostMs = 0;
     m_paused = false;
     m_stopRequested = false;
     m_closeRequested = false;
@@ -198,7 +206,19 @@ void TMMWaveIn::Stop() {
         m_stopRequested = true;
         return;
     }
-    doStop(true);
+    takeLastSound();
+    if (m_started)  // a handler of the last sound may have stopped the input
+        doStop(true);
+}
+
+void TMMWaveIn::takeLastSound() {
+    if (!m_started || m_paused)
+        return;
+    try {
+        m_device.handOverWaiting();
+    } catch (const AppError &) {
+        // What the device could not hand over is lost with it.
+    }
 }
 
 void TMMWaveIn::Close() {
@@ -208,7 +228,9 @@ void TMMWaveIn::Close() {
         m_closeRequested = true;
         return;
     }
-    doClose(true);
+    takeLastSound();
+    if (m_opened)
+        doClose(true);
 }
 
 qint64 TMMWaveIn::Position() const {
@@ -221,7 +243,7 @@ qint64 TMMWaveIn::Position() const {
     const qint64 rate = m_openFormat.sampleRate;
     const qint64 q = samples * 1000 / rate;
     const qint64 r = samples * 1000 % rate;
-    return q + (2 * r) / rate;
+    return std::max<qint64>(0, q + (2 * r) / rate - m_lostMs);
 }
 
 void TMMWaveIn::onData(const QByteArray &bytes) {
@@ -231,7 +253,9 @@ void TMMWaveIn::onData(const QByteArray &bytes) {
     if (m_encoder) {
         m_encoderUsed = true;
         try {
-            m_pending.append(m_encoder->encode(bytes));
+            const QByteArray encoded = m_encoder->encode(bytes);
+            const QList<qsizetype> frames = m_encoder->takeFrameSizes();
+            appendEncoded(encoded, frames);
         } catch (const AppError &e) {
             // A codec that fails ends the run as a failing device does.
             onDeviceError(e.message());
@@ -240,10 +264,12 @@ void TMMWaveIn::onData(const QByteArray &bytes) {
     } else {
         m_pending.append(bytes);
     }
+    const qint64 mayWait = std::max<qint64>(
+        m_numBuffers, (outputBytesPerSecond() * kKeepMs / 1000 + m_deliverSize - 1) / m_deliverSize);
     const qint64 waiting = m_pending.size() / m_deliverSize;
-    if (waiting > m_numBuffers) {
-        const qint64 drop = waiting - m_numBuffers;
-        m_pending.remove(0, drop * m_deliverSize);
+    if (waiting > mayWait) {
+        const qint64 drop = waiting - mayWait;
+        dropOldest(drop * m_deliverSize);
         m_dropped += drop;
     }
     // A handler that runs an event loop of its own lets more data in: it waits above and
@@ -253,19 +279,104 @@ void TMMWaveIn::onData(const QByteArray &bytes) {
     deliverWholeBuffers();
 }
 
+void TMMWaveIn::appendEncoded(const QByteArray &encoded, const QList<qsizetype> &frames) {
+    if (encoded.isEmpty())
+        return;
+    qsizetype sum = 0;
+    for (qsizetype f : frames)
+        sum += f;
+    if (!frames.isEmpty() && sum == encoded.size()) {
+        m_frameMode = true;
+        m_frames.insert(m_frames.end(), frames.begin(), frames.end());
+    } else if (m_frameMode) {
+        m_frames.push_back(encoded.size());  // keeps the frame list in step with the bytes
+    }
+    m_pending.append(encoded);
+}
+
+qint64 TMMWaveIn::outputBytesPerSecond() const {
+    if (m_encoder)
+        return std::max<qint64>(1, m_waveFormat.avgBytesPerSec);
+    return std::max<qint64>(1, qint64(m_openFormat.sampleRate) * m_openFormat.channels * (m_openFormat.bitsPerSample / 8));
+}
+
+// The size of the next buffer to hand on from what waits: BufferSize (whole blocks), or
+// in frame mode as many whole frames as fit (at least one); never more than waits.
+qsizetype TMMWaveIn::nextBufferBytes() const {
+    if (!m_frameMode)
+        return std::min<qsizetype>(m_deliverSize, m_pending.size());
+    qsizetype size = 0;
+    for (qsizetype f : m_frames) {
+        if (size > 0 && size + f > m_deliverSize)
+            break;
+        size += f;
+    }
+    return std::min(size, m_pending.size());
+}
+
+QByteArray TMMWaveIn::takeBuffer() {
+    const qsizetype size = nextBufferBytes();
+    const QByteArray buffer = m_pending.left(size);
+    m_pending.remove(0, size);
+    if (m_frameMode) {
+        qsizetype taken = 0;
+        while (!m_frames.empty() && taken + m_frames.front() <= size) {
+            taken += m_frames.front();
+            m_frames.pop_front();
+        }
+    }
+    return buffer;
+}
+
+// Drops at least `bytes` of the oldest waiting sound (whole frames in frame mode).
+void TMMWaveIn::dropOldest(qsizetype bytes) {
+    qsizetype dropped = 0;
+    if (m_frameMode) {
+        while (!m_frames.empty() && dropped < bytes) {
+            dropped += m_frames.front();
+            m_frames.pop_front();
+        }
+    } else {
+        dropped = bytes;
+    }
+    dropped = std::min(dropped, m_pending.size());
+    m_pending.remove(0, dropped);
+    const qint64 ms = dropped * 1000 / outputBytesPerSecond();
+    m_lostMs += ms;
+    m_unreportedLostMs += ms;
+}
+
+void TMMWaveIn::onDeviceLoss(qint64 bytes) {
+    if (!m_started || bytes <= 0)
+        return;
+    const qint64 perSecond = std::max<qint64>(
+        1, qint64(m_openFormat.sampleRate) * m_openFormat.channels * (m_openFormat.bitsPerSample / 8));
+    const qint64 ms = bytes * 1000 / perSecond;
+    // The device never handed this sound over, so Position() never counted it.
+    m_unreportedLostMs += ms;
+    m_capturedBytes += bytes;
+    m_lostMs += ms;
+    if (!m_delivering)
+        reportLoss();
+}
+
+void TMMWaveIn::reportLoss() {
+    const qint64 ms = std::exchange(m_unreportedLostMs, 0);
+    if (ms > 0 && OnLost)
+        OnLost(ms);
+}
+
 void TMMWaveIn::deliverWholeBuffers() {
     try {
         while (m_started && !m_paused && !m_stopRequested && !m_closeRequested
-               && m_pending.size() >= m_deliverSize) {
-            const QByteArray buffer = m_pending.left(m_deliverSize);
-            m_pending.remove(0, m_deliverSize);
-            deliver(buffer);
-        }
+               && m_pending.size() >= m_deliverSize)
+            deliver(takeBuffer());
     } catch (...) {
         runPendingRequests();
         throw;
     }
     runPendingRequests();
+    reportLoss();
 }
 
 void TMMWaveIn::deliver(const QByteArray &buffer) {
@@ -319,20 +430,19 @@ void TMMWaveIn::doStop(bool flush) {
         if (m_encoder && m_encoderUsed) {
             // The encoder's last, padded block belongs to the sound captured.
             try {
-                m_pending.append(m_encoder->flush());
+                const QByteArray encoded = m_encoder->flush();
+                appendEncoded(encoded, m_encoder->takeFrameSizes());
             } catch (const AppError &) {
                 // The tail is lost; what was encoded before it still goes on.
             }
         }
         // What waits, whole buffers then the last part-filled one, is sound already
         // captured: it goes the same way as every other buffer.
-        while (!m_pending.isEmpty() && !m_closeRequested) {
-            const QByteArray buffer = m_pending.left(m_deliverSize);
-            m_pending.remove(0, buffer.size());
-            deliver(buffer);
-        }
+        while (!m_pending.isEmpty() && !m_closeRequested)
+            deliver(takeBuffer());
     }
     m_pending.clear();
+    m_frames.clear();
     if (OutputStop)
         OutputStop();
     if (OnStop)

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -48,13 +49,18 @@ public:
     // properties stay. PCM is captured in the PCM properties; a format that is not PCM
     // is captured as 16-bit PCM at the format's rate and channels and encoded on the way
     // by a stage from EncoderFactory, so Output receives the format's blocks in buffers of
-    // BufferSize rounded down to whole blocks (at least one block).
+    // BufferSize rounded down to whole blocks (at least one block). Formats of frames that
+    // vary in length (MPEG Layer-3) are handed on in buffers of whole frames, as many as fit
+    // in BufferSize (at least one frame), so the gate keeps or leaves out whole frames.
     const WaveFormat &GetWaveFormat() const { return m_waveFormat; }
     void SetWaveFormat(const WaveFormat &format);
 
     // Bytes per buffer handed on (default 2004) and how many whole buffers may wait
-    // (default 20); beyond that the oldest waiting buffer is dropped. Both at least 1.
-    // Changes take effect at the next Open().
+    // (default 20), both at least 1. Changes take effect at the next Open(). Buffers wait
+    // while a handler holds the input up (a slow write, a modal box); whatever NumBuffers
+    // says, at least KeepMs of sound may wait, so that a window held up for minutes loses
+    // nothing. Only beyond both is the oldest waiting sound dropped, and OnLost says so.
+    static constexpr qint64 kKeepMs = 180000;
     int BufferSize() const { return m_bufferSize; }
     void SetBufferSize(int bytes);
     int NumBuffers() const { return m_numBuffers; }
@@ -77,8 +83,11 @@ public:
     // Milliseconds of sound captured since the input was started, pauses excluded;
     // 0 while closed.
     qint64 Position() const;
-    // Buffers lost because more than NumBuffers were waiting, since the last Start().
+    // Buffers dropped because more were waiting than may wait, since the last Start().
     qint64 DroppedBuffers() const { return m_dropped; }
+    // Milliseconds of captured sound lost since the last Start(): dropped here, or by the
+    // device before it could hand the sound over. Not counted in Position().
+    qint64 LostMs() const { return m_lostMs; }
 
     // ---- Encoding (formats that are not PCM) ----
     // Makes the encoding stage at each Open() and Start() of such a format.
@@ -100,6 +109,9 @@ public:
     // The device failed during capture (for instance it was removed): raised after the
     // stop path has run, with the system's text. The input is then stopped, still open.
     std::function<void(const QString &message)> OnError;
+    // Captured sound was lost (see LostMs()): raised with the milliseconds lost this time,
+    // once the buffers that were kept have been handed on, never inside a buffer's handling.
+    std::function<void(qint64 ms)> OnLost;
 
     // The next component of the chain, which follows the input's open, start, stop and
     // close and receives each buffer after OnBufferReady. Each part is optional.
@@ -114,6 +126,14 @@ private:
     PcmFormat captureFormat() const;
     void onData(const QByteArray &bytes);
     void onDeviceError(const QString &message);
+    void onDeviceLoss(qint64 bytes);
+    void appendEncoded(const QByteArray &encoded, const QList<qsizetype> &frames);
+    qsizetype nextBufferBytes() const;
+    QByteArray takeBuffer();
+    void dropOldest(qsizetype bytes);
+    qint64 outputBytesPerSecond() const;
+    void reportLoss();
+    void takeLastSound();
     void deliverWholeBuffers();
     void deliver(const QByteArray &buffer);
     void runPendingRequests();
@@ -135,6 +155,10 @@ private:
     QByteArray m_pending;       // captured, not yet handed on
     qint64 m_capturedBytes = 0; // since Start(), pauses excluded
     qint64 m_dropped = 0;
+    qint64 m_lostMs = 0;
+    qint64 m_unreportedLostMs = 0;
+    bool m_frameMode = false;       // buffers of whole variable-length frames
+    std::deque<qsizetype> m_frames; // lengths of the frames waiting in m_pending
     bool m_delivering = false;
     bool m_stopRequested = false;
     bool m_closeRequested = false;

@@ -6,7 +6,7 @@
 #include "support/FormFixture.h"
 
 #include "log/ActivityLog.h"
-#include "platform/QtCaptureDevice.h"
+#include "platform/PulseCaptureDevice.h"
 #include "recording/Wave.h"
 
 #include <QCoreApplication>
@@ -35,7 +35,7 @@ TEST(RecordOnStartupEndToEnd, StoredSwitchRecordsSpeechFromBeforeTheWindowShows)
         GTEST_SKIP() << "needs the private sound server (AUDIO test)";
     SystemClock clock;
     SystemDiskSpace disk;
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
     FormFixture f;
     f.seams.clock = &clock;
     f.seams.diskSpace = &disk;

@@ -7,7 +7,7 @@
 #include "support/FormFixture.h"
 
 #include "log/ActivityLog.h"
-#include "platform/QtCaptureDevice.h"
+#include "platform/PulseCaptureDevice.h"
 #include "recording/Wave.h"
 
 #include <QCoreApplication>
@@ -114,7 +114,7 @@ protected:
 
     SystemClock clock;
     SystemDiskSpace disk;
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
 };
 
 TEST_F(LogEndToEnd, OneRowPerTransmissionFramingItsAudio) {

@@ -2,12 +2,13 @@
 #include "support/AudioRig.h"
 #include "support/Events.h"
 #include "platform/AppError.h"
-#include "platform/QtCaptureDevice.h"
+#include "platform/PulseCaptureDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -26,9 +27,9 @@ protected:
 };
 
 TEST_F(CaptureDeviceTest, UsesTheServersDefaultInputNotTheFirstListed) {
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
     device.open(PcmFormat{8000, 8, 1});
-    EXPECT_EQ(device.device().id(), QByteArray("sentrel_input"));
+    EXPECT_EQ(device.sourceName(), QStringLiteral("sentrel_input"));
     device.close();
 }
 
@@ -37,7 +38,7 @@ TEST_F(CaptureDeviceTest, ToneSpokenIntoTheMicrophoneIsCaptured) {
     const QString wav = dir.filePath("tone.wav");
     ASSERT_TRUE(writeWav(wav, Pcm{8000, 16, 1}, tone(Pcm{8000, 16, 1}, 1000, 1000, 0.5)));
 
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
     QByteArray captured;
     int chunks = 0;
     QString error;
@@ -100,7 +101,7 @@ TEST_F(CaptureDeviceTest, ToneSpokenIntoTheMicrophoneIsCaptured) {
 }
 
 TEST_F(CaptureDeviceTest, SixteenBitStereoAtAnotherRate) {
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
     QByteArray captured;
     device.setDataHandler([&](const QByteArray &b) { captured.append(b); });
     device.open(PcmFormat{22050, 16, 2});
@@ -114,7 +115,7 @@ TEST_F(CaptureDeviceTest, SixteenBitStereoAtAnotherRate) {
 }
 
 TEST_F(CaptureDeviceTest, OpenStartStopCloseMayBeRepeated) {
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
     int got = 0;
     device.setDataHandler([&](const QByteArray &b) { got += int(b.size()); });
     for (int i = 0; i < 3; ++i) {
@@ -131,8 +132,40 @@ TEST_F(CaptureDeviceTest, OpenStartStopCloseMayBeRepeated) {
 }
 
 TEST_F(CaptureDeviceTest, StartBeforeOpenIsAnError) {
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
     EXPECT_THROW(device.start(), AppError);
+}
+
+// The server may stop feeding a stream without ending it (here the input is suspended): an
+// input that delivers nothing for about two seconds is a lost device all the same.
+TEST_F(CaptureDeviceTest, AnInputThatStopsDeliveringIsLostAfterAboutTwoSeconds) {
+    PulseCaptureDevice device;
+    qint64 got = 0;
+    QString error;
+    device.setDataHandler([&](const QByteArray &b) { got += b.size(); });
+    device.setErrorHandler([&](const QString &m) { error = m; });
+    device.open(PcmFormat{8000, 8, 1});
+    device.start();
+    ASSERT_TRUE(runEventsUntil([&] { return got > 0; }, 5000));
+    auto pactl = [](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), args);
+        return p.waitForFinished(5000) && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(pactl({QStringLiteral("suspend-source"), QStringLiteral("sentrel_input"), QStringLiteral("1")}));
+    QElapsedTimer t;
+    t.start();
+    const bool noticed = runEventsUntil([&] { return !error.isEmpty(); }, 6000);
+    const qint64 ms = t.elapsed();
+    pactl({QStringLiteral("suspend-source"), QStringLiteral("sentrel_input"), QStringLiteral("0")});
+    ASSERT_TRUE(noticed) << "an input without sound went unnoticed";
+    std::printf("an input without sound was noticed after %lld ms\n", static_cast<long long>(ms));
+    EXPECT_GE(ms, PulseCaptureDevice::kSilentLimitMs - 500);
+    EXPECT_EQ(error, u"The sound device stopped working or was removed.");
+    const qint64 total = got;
+    runEventsFor(300);
+    EXPECT_EQ(got, total) << "no data after the loss";
+    device.close();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // With no sound server the audio stand-ins report errors; nothing crashes or hangs.
 #include "platform/AppError.h"
 #include "platform/PulseServerInfo.h"
-#include "platform/QtCaptureDevice.h"
+#include "platform/PulseCaptureDevice.h"
 #include "platform/QtPlaybackDevice.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST_F(NoServerTest, ServerQueryGivesNothingAtOnce) {
 }
 
 TEST_F(NoServerTest, CaptureOpenIsAnErrorWithAClearText) {
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
     try {
         device.open(PcmFormat{8000, 8, 1});
         FAIL() << "no error";

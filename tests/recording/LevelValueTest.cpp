@@ -7,6 +7,8 @@
 #include <limits>
 #include <ostream>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -373,13 +375,76 @@ TEST(LevelValue, ClockBeforeArrivalOrFarAheadIsSafe)
     EXPECT_EQ(level.nextDueMs(), -1);
 }
 
-TEST(LevelValue, ShortBufferIsNeverMeasured)
+// One capture buffer of 2004 bytes, loud, at every offered PCM rate, width and channel count:
+// it gives a value above the default trigger, whatever number of frames it holds (16-bit
+// stereo holds 501, less than one block, which is measured as one block of what it holds).
+struct CaptureBufferLayout {
+    int rate;
+    int bits;
+    int channels;
+};
+
+void PrintTo(const CaptureBufferLayout &c, std::ostream *os)
+{
+    *os << c.rate << "Hz_" << c.bits << "bit_" << c.channels << "ch";
+}
+
+class CaptureBufferTest : public ::testing::TestWithParam<CaptureBufferLayout> {};
+
+TEST_P(CaptureBufferTest, OneLoudBufferOpensTheGate)
+{
+    const CaptureBufferLayout c = GetParam();
+    const int frameBytes = c.bits / 8 * c.channels;
+    const int frames = 2004 / frameBytes;
+    QByteArray b(frames * frameBytes, c.bits == 8 ? char(128) : char(0));
+    // A peak in the middle frame: for 16-bit stereo it lies in the only, short block.
+    for (int ch = 0; ch < c.channels; ++ch) {
+        const int at = frames / 2 * frameBytes + ch * (c.bits / 8);
+        if (c.bits == 8) {
+            b[at] = char(250);
+        } else {
+            b[at] = char(30000 & 0xff);
+            b[at + 1] = char(30000 >> 8);
+        }
+    }
+    TMMLevelValue level;
+    level.feed(b, c.bits, c.channels, c.rate, 0);
+    level.advance(1000);
+    EXPECT_GT(level.value(), 10);
+    EXPECT_EQ(level.nextDueMs(), -1);
+}
+
+std::vector<CaptureBufferLayout> captureBufferLayouts()
+{
+    std::vector<CaptureBufferLayout> out;
+    for (int rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000})
+        for (int bits : {8, 16})
+            for (int channels : {1, 2})
+                out.push_back({rate, bits, channels});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Offered, CaptureBufferTest, ::testing::ValuesIn(captureBufferLayouts()),
+                         [](const auto &info) {
+                             return std::to_string(info.param.rate) + "Hz_" + std::to_string(info.param.bits)
+                                  + "bit_" + std::to_string(info.param.channels) + "ch";
+                         });
+
+TEST(LevelValue, BufferShorterThanABlockIsOneBlockOfWhatItHolds)
 {
     TMMLevelValue level;
-    level.feed(pcm8(999, 0), 8, 1, 8000, 0);
+    QByteArray b = pcm8(999);
+    level.feed(b, 8, 1, 8000, 0);
+    EXPECT_EQ(level.nextDueMs(), 0);
+    level.advance(0);
+    EXPECT_EQ(level.value(), 0) << "silence stays 0";
+    b[998] = char(0);  // full scale in the last sample
+    level.feed(b, 8, 1, 8000, 10);
+    level.advance(10);
+    EXPECT_EQ(level.value(), 100);
     EXPECT_EQ(level.nextDueMs(), -1);
-    level.advance(10000);
-    EXPECT_EQ(level.value(), 0);
+    level.feed(QByteArray(), 8, 1, 8000, 20);  // nothing to measure in an empty buffer
+    EXPECT_EQ(level.nextDueMs(), -1);
 }
 
 TEST(LevelValue, UnsupportedLayoutsAreIgnored)

@@ -5,18 +5,26 @@
 #include "support/Events.h"
 #include "support/FormFixture.h"
 
-#include "platform/QtCaptureDevice.h"
+#include "formats/CodecManager.h"
+#include "platform/PulseCaptureDevice.h"
 #include "recording/Wave.h"
+#include "recording/WaveIn.h"
 #include "widgets/TMMLevel.h"
+#include "widgets/TMMSlider.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -56,6 +64,43 @@ QByteArray normalised(const QByteArray &pcm, double peak) {
     return out;
 }
 
+// Runs a program; its standard error when it fails or says anything, else empty.
+QString complaints(const QString &program, const QStringList &args, QByteArray *out = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("did not finish");
+    if (out)
+        *out = p.readAllStandardOutput();
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    if (p.exitCode() != 0 && err.isEmpty())
+        return QStringLiteral("exit code %1").arg(p.exitCode());
+    return err;
+}
+
+// Seconds of audio in a file, as ffprobe reads its stream; -1 when it cannot.
+double probedSeconds(const QString &path) {
+    QByteArray out;
+    if (!complaints(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                                QStringLiteral("stream=duration"), QStringLiteral("-of"),
+                                                QStringLiteral("default=nw=1:nk=1"), path},
+                    &out)
+             .isEmpty())
+        return -1;
+    bool ok = false;
+    const double d = out.trimmed().toDouble(&ok);
+    return ok ? d : -1;
+}
+
+// Bursts of a loud tone between pauses, as 16-bit mono at 8 kHz.
+QByteArray bursts(int count, int toneMs, int pauseMs) {
+    const Pcm f{8000, 16, 1};
+    QByteArray out = silence(f, 500);
+    for (int i = 0; i < count; ++i)
+        out += tone(f, 700 + 200 * i, toneMs, 0.6) + silence(f, pauseMs);
+    return out;
+}
+
 class RecordingEndToEnd : public WindowTest<> {
 protected:
     void SetUp() override {
@@ -66,16 +111,52 @@ protected:
         f.seams.captureDevice = &device;
         WindowTest::SetUp();
     }
+    void TearDown() override {
+        WindowTest::TearDown();
+        if (m_restoreServer) {
+            EXPECT_TRUE(startServer()) << "the rig could not be put back";
+        }
+    }
     // Sound sources go to a folder of their own, apart from the recordings.
     QString sourcePath(const QString &name) const {
         QDir(f.dir.path()).mkpath(QStringLiteral("sources"));
         return f.dir.filePath(QStringLiteral("sources/") + name);
     }
     QStringList wavFiles() const { return QDir(f.dir.path()).entryList({QStringLiteral("*.wav")}, QDir::Files); }
+    QString errors() const { return f.dialogs.errors.join(u'|'); }
+    // Writes the sound into the sources folder and plays it into the microphone, returning
+    // at once; the event loop runs while it plays.
+    std::unique_ptr<QProcess> speakPcm(const QString &name, const QByteArray &pcm16at8k) {
+        const QString path = sourcePath(name);
+        if (!writeWav(path, Pcm{8000, 16, 1}, pcm16at8k))
+            return nullptr;
+        return speakAsync(path);
+    }
+    // Records while the sound plays, then closes the recording; its path, or empty.
+    QString recordWhileSpeaking(const QByteArray &pcm16at8k) {
+        w->ReadyBtn->click();
+        if (!w->StopBtn->isEnabled())
+            return {};
+        const QString path = w->EditRecFilename;
+        runEventsFor(300);
+        std::unique_ptr<QProcess> speaker = speakPcm(QStringLiteral("programme.wav"), pcm16at8k);
+        if (!speaker)
+            return {};
+        runEventsUntil([&] { return speaker->state() == QProcess::NotRunning; }, 60000);
+        runEventsFor(600);
+        w->StopBtn->click();
+        return path;
+    }
 
     SystemClock clock;
     SystemDiskSpace disk;
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
+
+    // The test changes the sound server: start it afresh at the end.
+    void restoreServerAfterwards() { m_restoreServer = true; }
+
+private:
+    bool m_restoreServer = false;
 };
 
 TEST_F(RecordingEndToEnd, RecordingKeepsThePhrasesAndLeavesOutThePauses) {
@@ -158,5 +239,139 @@ TEST_F(RecordingEndToEnd, MonitorInputMovesTheLevelBarAndWritesNothing) {
     EXPECT_EQ(w->MMLevel1->value(), 0);
     EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
 }
+
+// Every input disappears from the server during a recording (the sound card unplugged): the
+// server keeps quiet about it, but an input that delivers nothing is a lost device. The
+// recording is finished with what came before, and the user is told.
+TEST_F(RecordingEndToEnd, LosingEveryInputFinishesTheRecordingWithTheMessage) {
+    restoreServerAfterwards();
+    w->ReadyBtn->click();
+    ASSERT_TRUE(w->StopBtn->isEnabled()) << errors().toStdString();
+    const QString path = w->EditRecFilename;
+    runEventsFor(300);
+    std::unique_ptr<QProcess> speaker = speakPcm(QStringLiteral("tone.wav"), tone(Pcm{8000, 16, 1}, 700, 1500, 0.6));
+    ASSERT_TRUE(speaker);
+    runEventsUntil([&] { return speaker->state() == QProcess::NotRunning; }, 10000);
+    ASSERT_TRUE(removeEveryInput());
+    QElapsedTimer noticed;
+    noticed.start();
+    ASSERT_TRUE(runEventsUntil([&] { return !f.dialogs.errors.isEmpty(); }, 8000)) << "the loss went unnoticed";
+    std::printf("the lost input was noticed after %lld ms\n", static_cast<long long>(noticed.elapsed()));
+    EXPECT_EQ(f.dialogs.errors, QStringList{QStringLiteral("The sound device stopped working or was removed.")});
+    EXPECT_FALSE(w->StopBtn->isEnabled());
+    EXPECT_TRUE(w->ReadyBtn->isEnabled());
+    EXPECT_EQ(w->StatusLbl->text(), u"Standby");
+    EXPECT_EQ(w->EditPlayFilename->text(), path) << "the finished recording is in the player";
+    EXPECT_GT(probedSeconds(path), 0.5) << "the tone before the loss is in a readable file";
+    EXPECT_EQ(complaints(QStringLiteral("soxi"), {path}), QString());
+}
+
+// The sound server stops and comes back later (restarted, or the session's server replaced)
+// between two recordings. While it is away Record fails as the description says, without a
+// recording left behind; once it is back Record works without restarting the program.
+TEST_F(RecordingEndToEnd, RecordWorksAgainAfterTheServerRestarts) {
+    restoreServerAfterwards();
+    const QString first = recordWhileSpeaking(tone(Pcm{8000, 16, 1}, 700, 1000, 0.6));
+    ASSERT_FALSE(first.isEmpty()) << errors().toStdString();
+    ASSERT_TRUE(errors().isEmpty()) << errors().toStdString();
+
+    ASSERT_TRUE(stopServer());
+    runEventsFor(4000);  // longer than the sound libraries' own attempts to reconnect
+    w->ReadyBtn->click();
+    ASSERT_EQ(f.dialogs.errors.size(), 1);
+    EXPECT_TRUE(f.dialogs.errors[0].startsWith(u"WaveInOpen:\n\r")) << errors().toStdString();
+    EXPECT_FALSE(w->StopBtn->isEnabled());
+    EXPECT_FALSE(w->PauseBtn->isEnabled()) << "nothing to pause";
+    EXPECT_TRUE(w->EditRecFilename2->text().isEmpty()) << "no name of a file that was never written";
+    EXPECT_TRUE(w->ReadyBtn->isEnabled());
+    EXPECT_EQ(wavFiles(), QStringList{QFileInfo(first).fileName()}) << "no empty recording left behind";
+
+    ASSERT_TRUE(startServer());
+    const QString second = recordWhileSpeaking(bursts(1, 1500, 500));
+    ASSERT_FALSE(second.isEmpty()) << errors().toStdString();
+    EXPECT_EQ(f.dialogs.errors.size(), 1) << errors().toStdString();
+    EXPECT_GT(probedSeconds(second), 0.8) << "the second recording holds the tone";
+}
+
+// The window thread stops for ten seconds in the middle of a recording (a write that blocks,
+// a busy machine). The sound keeps arriving meanwhile and reaches the file afterwards.
+TEST_F(RecordingEndToEnd, TenSecondsOfAStalledWindowLoseNothing) {
+    constexpr int kToneMs = 14000;
+    w->ReadyBtn->click();
+    ASSERT_TRUE(w->StopBtn->isEnabled()) << errors().toStdString();
+    const QString path = w->EditRecFilename;
+    runEventsFor(300);
+    std::unique_ptr<QProcess> speaker = speakPcm(QStringLiteral("long-tone.wav"), tone(Pcm{8000, 16, 1}, 700, kToneMs, 0.6));
+    ASSERT_TRUE(speaker);
+    runEventsFor(1500);
+    QThread::sleep(10);  // nothing runs on the window thread
+    ASSERT_TRUE(runEventsUntil([&] { return speaker->state() == QProcess::NotRunning; }, 20000));
+    runEventsFor(800);
+    w->StopBtn->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().toStdString();
+    EXPECT_EQ(w->WaveIn1->DroppedBuffers(), 0);
+    const double seconds = probedSeconds(path);
+    std::printf("a tone of %.1f s recorded as %.2f s across a stall of 10 s\n", kToneMs / 1000.0, seconds);
+    // All but the first buffer (judged on the silence before it) and the server's latency.
+    EXPECT_GT(seconds, kToneMs / 1000.0 - 0.8);
+    EXPECT_LT(seconds, kToneMs / 1000.0 + 0.6);
+}
+
+// Formats whose buffers were never measured (16-bit stereo) or were cut mid-frame by the
+// gate (MPEG Layer-3), recorded through the window from bursts with pauses between them and
+// judged by ffprobe and a full decode by ffmpeg: sound in the file, no decoding errors.
+struct GatedFormat {
+    const char *name;
+    uint16_t tag;
+    uint32_t rate;
+    uint16_t channels;
+    uint16_t bits;  // PCM only
+    uint32_t kbps;  // MPEG Layer-3 only
+};
+void PrintTo(const GatedFormat &c, std::ostream *os) { *os << c.name; }
+
+class GatedRecording : public RecordingEndToEnd, public ::testing::WithParamInterface<GatedFormat> {};
+
+TEST_P(GatedRecording, BurstsAreKeptAndTheFileDecodesCleanly) {
+    const GatedFormat &c = GetParam();
+    std::optional<WaveFormat> format;
+    if (c.tag == WaveTag::Pcm) {
+        format = WaveFormat::pcm(c.rate, c.bits, c.channels);
+    } else {
+        for (const WaveFormat &x : CodecManager().formats(c.tag))
+            if (x.samplesPerSec == c.rate && x.channels == c.channels && x.avgBytesPerSec == c.kbps * 125)
+                format = x;
+    }
+    ASSERT_TRUE(format) << "not offered";
+    const QString base = f.dir.filePath(QStringLiteral("gated"));
+    f.dialogs.fileNames.enqueue(base);
+    f.formatChooser.answers.enqueue({FormatChoiceResult::Accepted, *format});
+    w->NewBtn->click();
+    ASSERT_TRUE(errors().isEmpty()) << errors().toStdString();
+
+    constexpr int kBursts = 3, kToneMs = 1500;
+    const QString path = recordWhileSpeaking(bursts(kBursts, kToneMs, 1200));
+    ASSERT_EQ(path, base + QStringLiteral(".wav")) << errors().toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errors().toStdString();
+    const double seconds = probedSeconds(path);
+    std::printf("%s: %.2f s kept of %d bursts of %d ms\n", c.name, seconds, kBursts, kToneMs);
+    EXPECT_GT(seconds, kBursts * (kToneMs / 1000.0 - 0.8)) << "the bursts are in the file";
+    EXPECT_LT(seconds, kBursts * (kToneMs / 1000.0 + 1.2)) << "the pauses are not";
+    EXPECT_EQ(complaints(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                     QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
+                                                     QStringLiteral("stream=nb_read_frames"), path}),
+              QString());
+    EXPECT_EQ(complaints(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                                    QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}),
+              QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, GatedRecording,
+    ::testing::Values(GatedFormat{"Pcm16Stereo22k", WaveTag::Pcm, 22050, 2, 16, 0},
+                      GatedFormat{"Pcm16Stereo8k", WaveTag::Pcm, 8000, 2, 16, 0},
+                      GatedFormat{"Mp3Mono8k", WaveTag::MpegLayer3, 8000, 1, 0, 32},
+                      GatedFormat{"Mp3Stereo44k", WaveTag::MpegLayer3, 44100, 2, 0, 128}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -288,15 +288,21 @@ void PrintTo(const StartFailure &c, std::ostream *os) { *os << c.name; }
 
 class RecordStartFailure : public RecordingWindow, public ::testing::WithParamInterface<StartFailure> {};
 
-TEST_P(RecordStartFailure, ReportsTheStepAndLeavesTheControlsAsTheyWere) {
+TEST_P(RecordStartFailure, ReportsTheStepAndLeavesNoRecordingBehind) {
     const StartFailure &c = GetParam();
     f.capture.openError = QString::fromUtf8(c.openError);
     f.capture.startError = QString::fromUtf8(c.startError);
     record();
     ASSERT_EQ(f.dialogs.errors.size(), 1);
     EXPECT_EQ(f.dialogs.errors[0], QString::fromUtf8(c.message));
-    EXPECT_EQ(w->EditRecFilename, datedPath(QStringLiteral("14Mar2026-092653.wav")));
-    EXPECT_TRUE(w->PauseBtn->isEnabled());
+    // No recording runs: nothing to pause, no name of a file that does not exist, no empty
+    // file (the start step fails after the file was created) and nothing in the player.
+    EXPECT_TRUE(w->EditRecFilename.isEmpty());
+    EXPECT_TRUE(w->EditRecFilename2->text().isEmpty());
+    EXPECT_FALSE(w->PauseBtn->isEnabled());
+    EXPECT_TRUE(wavFiles().isEmpty());
+    EXPECT_TRUE(w->EditPlayFilename->text().isEmpty());
+    EXPECT_FALSE(w->WaveIn1->Opened());
     EXPECT_FALSE(w->btnplay->isEnabled());
     EXPECT_FALSE(w->btnfile->isEnabled());
     EXPECT_FALSE(w->LogWin->isEnabled());

@@ -2,7 +2,7 @@
 #include "support/AudioRig.h"
 #include "support/Events.h"
 #include "platform/AppError.h"
-#include "platform/QtCaptureDevice.h"
+#include "platform/PulseCaptureDevice.h"
 #include "recording/WaveIn.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QtCaptureDevice device;
+    PulseCaptureDevice device;
     TMMWaveIn in{device};
     QList<QByteArray> buffers;
     QElapsedTimer sinceStart;

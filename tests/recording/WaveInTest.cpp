@@ -7,6 +7,8 @@
 
 #include <QStringList>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +49,16 @@ public:
         if (m_error)
             m_error(message);
     }
+    void lose(qint64 bytes) {
+        if (running && m_loss)
+            m_loss(bytes);
+    }
+    // Sound captured but not yet handed over; the input's stop takes it.
+    void handOverWaiting() override {
+        const QByteArray bytes = std::exchange(waiting, {});
+        feed(bytes);
+    }
+    QByteArray waiting;
 
     QStringList calls;
     QString openError;
@@ -468,21 +480,81 @@ TEST_F(WaveInTest, ALostDeviceDuringABufferStopsAfterIt) {
     EXPECT_EQ(events, (QStringList{"ready", "output 2004", "OnStop", "OnError gone"}));
 }
 
-TEST_F(WaveInTest, BeyondNumBuffersTheOldestWaitingAreDropped) {
-    in.SetNumBuffers(3);
-    QByteArray during;
-    // A handler that runs an event loop of its own (a modal box) lets data pile up.
+// Sound piles up while a handler holds the input up (a slow write, a modal box). However few
+// buffers NumBuffers allows, three minutes of sound may wait; only beyond that is the oldest
+// dropped, and the loss is reported once, after the kept buffers, and not counted as time.
+struct HeldUp {
+    const char *name;
+    int numBuffers;
+    qint64 arrivingBuffers;  // while the first buffer is handed on
+    qint64 dropped;
+};
+void PrintTo(const HeldUp &c, std::ostream *os) { *os << c.name; }
+
+class WaveInHeldUp : public WaveInTest, public ::testing::WithParamInterface<HeldUp> {};
+
+// Buffers of three minutes at 8000 bytes a second: 1440000 / 2004, rounded up.
+constexpr qint64 kThreeMinutesOfBuffers = 719;
+
+TEST_P(WaveInHeldUp, KeepsThreeMinutesThenDropsTheOldestAndSaysSo) {
+    const HeldUp &c = GetParam();
+    in.SetNumBuffers(c.numBuffers);
+    QList<qint64> lost;
+    in.OnLost = [&](qint64 ms) {
+        lost.append(ms);
+        events << "OnLost";
+    };
     in.OnBufferReady = [&](const QByteArray &b) {
         delivered.append(b);
+        events << "ready";
         if (delivered.size() == 2004)
-            device.feed(counting(2004, 2004 * 6));
+            device.feed(counting(2004, 2004 * c.arrivingBuffers));
     };
     in.Start();
     device.feed(counting(0, 2004));
-    // Six buffers came in while the first was handed on; three could wait.
-    EXPECT_EQ(in.DroppedBuffers(), 3);
-    EXPECT_EQ(delivered, counting(0, 2004) + counting(2004 * 4, 2004 * 3));
-    EXPECT_EQ(in.Position(), 1754) << "dropped sound still counts as captured time";
+    const qint64 kept = c.arrivingBuffers - c.dropped;
+    EXPECT_EQ(in.DroppedBuffers(), c.dropped);
+    ASSERT_EQ(delivered.size(), 2004 * (1 + kept));
+    EXPECT_EQ(delivered, counting(0, 2004) + counting(2004 * (1 + c.dropped), 2004 * kept));
+    const qint64 lostMs = c.dropped * 2004 * 1000 / 8000;
+    EXPECT_EQ(in.LostMs(), lostMs);
+    if (c.dropped == 0) {
+        EXPECT_TRUE(lost.isEmpty());
+    } else {
+        EXPECT_EQ(lost, QList<qint64>{lostMs});
+        EXPECT_EQ(events.last(), "OnLost") << "reported after the kept buffers";
+    }
+    EXPECT_NEAR(double(in.Position()), (1 + kept) * 2004 / 8.0, 1.0) << "lost sound is no recording time";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, WaveInHeldUp,
+    ::testing::Values(HeldUp{"TenSecondsUnderThreeBuffers", 3, 40, 0},
+                      HeldUp{"ThreeMinutesKept", 20, kThreeMinutesOfBuffers, 0},
+                      HeldUp{"BeyondThreeMinutesOldestDropped", 3, kThreeMinutesOfBuffers + 6, 6},
+                      HeldUp{"NumBuffersAboveThreeMinutesRules", 1000, 1006, 6}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WaveInTest, SoundLostByTheDeviceIsReportedAndNotCountedAsTime) {
+    qint64 lostMs = 0;
+    in.OnLost = [&](qint64 ms) { lostMs += ms; };
+    in.Start();
+    device.feed(counting(0, 4008));
+    device.lose(8000);
+    device.feed(counting(4008, 2004));
+    EXPECT_EQ(lostMs, 1000);
+    EXPECT_EQ(in.LostMs(), 1000);
+    EXPECT_EQ(in.Position(), 752);
+    EXPECT_EQ(delivered, counting(0, 6012));
+}
+
+TEST_F(WaveInTest, StopTakesTheSoundStillWaitingInTheDevice) {
+    in.Start();
+    device.feed(counting(0, 2004));
+    device.waiting = counting(2004, 3000);
+    in.Stop();
+    EXPECT_EQ(delivered, counting(0, 5004));
+    EXPECT_EQ(readyEvents(), (QStringList{"ready 2004", "ready 2004", "ready 996"}));
 }
 
 }  // namespace

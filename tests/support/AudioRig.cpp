@@ -265,4 +265,28 @@ bool listen(const QString &wavPath, const Pcm &f, int ms) {
     return QFile::exists(wavPath);
 }
 
+namespace {
+
+bool rigScript(const char *command) {
+    const QString script = qEnvironmentVariable("SENTREL_SOURCE_DIR") + QStringLiteral("/tests/rig/pulse-rig.sh");
+    return run(QStringLiteral("bash"), {script, QString::fromLatin1(command), qEnvironmentVariable("SENTREL_AUDIO_RIG")},
+               30000);
+}
+
+}  // namespace
+
+bool stopServer() {
+    return rigScript("stop");
+}
+
+bool startServer() {
+    return rigScript("start");
+}
+
+bool removeEveryInput() {
+    // Inputs first, then the sinks whose monitors would take the recording over.
+    return run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}, 10000)
+           && run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}, 10000);
+}
+
 }  // namespace audiorig

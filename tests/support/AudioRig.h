@@ -73,4 +73,16 @@ private:
 // Records the output for ms milliseconds into wavPath (blocking).
 bool listen(const QString &wavPath, const Pcm &f, int ms);
 
+// --- faults of the sound server ----------------------------------------------------------
+// Each blocks until done; false when the rig's script or pactl failed.
+// Stops the server (programs connected to it lose it).
+bool stopServer();
+// Starts it again with its devices as at the start of the tests; also what a test that
+// removed devices calls to leave the rig as it found it.
+bool startServer();
+// Removes every input from the running server (the remapped inputs and the null sinks whose
+// monitors are inputs too), as when a sound card is unplugged and nothing is left to move
+// the recording to.
+bool removeEveryInput();
+
 }  // namespace audiorig

@@ -13,9 +13,12 @@
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMSlider.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QLocale>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -103,6 +106,7 @@ void TForm1::BuildRecordingChain() {
     WaveIn1->OnStart = [this] { WaveIn1Start(nullptr); };
     WaveIn1->OnStop = [this] { Guarded([&] { WaveIn1Stop(nullptr); }); };
     WaveIn1->OnError = [this](const QString &m) { Guarded([&] { WaveIn1Error(m); }); };
+    WaveIn1->OnLost = [this](qint64 ms) { Guarded([&] { WaveIn1Lost(ms); }); };
     WaveFile1->Output = [this](const QByteArray &b) { MMConnector1->Feed(b); };
     WaveFile1->OnClose = [this] { WaveFile1Close(nullptr); };
 }
@@ -177,10 +181,48 @@ void TForm1::OpenAndStartRecording() {
     for (QWidget *w : std::initializer_list<QWidget *>{btnplay, PlaySlider, BtnStop, btnback, btnforw,
                                                         BtnPause, btnfile})
         w->setEnabled(false);
-    WaveIn1->Open();  // the file component creates the file
-    WaveFile1->Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
-    WaveFile1->Wave().setIOBufferSize(32768);
-    WaveIn1->Start();  // WaveIn1Start runs inside
+    try {
+        WaveIn1->Open();  // the file component creates the file
+        WaveFile1->Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
+        WaveFile1->Wave().setIOBufferSize(32768);
+        WaveIn1->Start();  // WaveIn1Start runs inside
+    } catch (...) {
+        AbandonFailedRecording();
+        throw;
+    }
+}
+
+void TForm1::AbandonFailedRecording() {
+    // No recording runs: Pause has nothing to pause, and the recording field names no file
+    // (a chosen name stays, for the next Record).
+    PauseBtn->setEnabled(false);
+    if (FileNameMode == 0) {
+        EditRecFilename.clear();
+        EditRecFilename2->clear();
+    }
+    if (!WaveIn1->Opened())
+        return;
+    // The file was created but its input never started: close the chain without the close
+    // notification (nothing goes into the player) and leave no empty file behind.
+    const QString path = WaveFile1->Wave().fileName();
+    auto onClose = std::exchange(WaveFile1->OnClose, nullptr);
+    try {
+        WaveIn1->Close();
+    } catch (...) {
+        WaveFile1->OnClose = std::move(onClose);
+        throw;
+    }
+    WaveFile1->OnClose = std::move(onClose);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+void TForm1::WaveIn1Lost(qint64 Ms) {
+    const QString text = QStringLiteral("%1 of captured sound could not be kept and is missing from the recording: "
+                                        "the program was held up for too long.")
+                             .arg(FormatMilliseconds(Ms));
+    qWarning().noquote() << text;
+    throw AppError(text);
 }
 
 void TForm1::WaveIn1Start(QObject *) {

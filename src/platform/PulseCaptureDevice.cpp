@@ -1,0 +1,397 @@
+#include "platform/PulseCaptureDevice.h"
+
+#include "platform/AppError.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <algorithm>
+#include <atomic>
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+#include <utility>
+
+namespace {
+
+const char kMissing[] = "No recording device is available (is the sound server running?).";
+const char kLost[] = "The sound device stopped working or was removed.";
+constexpr int kWatchdogIntervalMs = 250;
+
+QString formatText(const PcmFormat &f) {
+    const QString channels = f.channels == 1   ? QStringLiteral("mono")
+                             : f.channels == 2 ? QStringLiteral("stereo")
+                                               : QStringLiteral("%1 channels").arg(f.channels);
+    return QStringLiteral("%1 Hz, %2 bits, %3").arg(f.sampleRate).arg(f.bitsPerSample).arg(channels);
+}
+
+}  // namespace
+
+// The server's thread writes the captured sound here; the UI thread takes it. The mainloop
+// and the objects on it are only touched with the loop's lock held.
+struct PulseCaptureDevice::Shared {
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *context = nullptr;
+    pa_stream *stream = nullptr;
+
+    QPointer<PulseCaptureDevice> owner;  // read on the server's thread only to post to it
+    int frameBytes = 1;
+    char silence = 0;
+    qint64 keepBytes = 0;
+
+    QMutex mutex;  // guards captured and lostBytes
+    QByteArray captured;
+    qint64 lostBytes = 0;
+    std::atomic<bool> handOverPosted{false};
+    std::atomic<bool> running{false};       // set while the stream is wanted
+    std::atomic<bool> failurePosted{false};
+    QElapsedTimer clock;                     // started once; monotonic
+    std::atomic<qint64> lastDataMs{-1};      // clock value of the last sound, -1 before any
+
+    // Called on the server's thread: the stream has sound to read.
+    void read(pa_stream *s) {
+        bool any = false;
+        for (;;) {
+            const void *data = nullptr;
+            size_t n = 0;
+            if (pa_stream_peek(s, &data, &n) < 0 || n == 0)
+                break;
+            {
+                QMutexLocker lock(&mutex);
+                if (data)
+                    captured.append(static_cast<const char *>(data), qsizetype(n));
+                else  // a hole: the server lost this much; keep the timing with silence
+                    captured.append(QByteArray(qsizetype(n), silence));
+                if (captured.size() > keepBytes) {
+                    const qsizetype drop = (captured.size() - keepBytes + frameBytes - 1) / frameBytes * frameBytes;
+                    captured.remove(0, std::min(drop, captured.size()));
+                    lostBytes += drop;
+                }
+            }
+            pa_stream_drop(s);
+            any = true;
+        }
+        if (!any)
+            return;
+        lastDataMs = clock.elapsed();
+        if (!handOverPosted.exchange(true) && owner)
+            QMetaObject::invokeMethod(owner.data(), [o = owner] { if (o) o->handOver(); }, Qt::QueuedConnection);
+    }
+
+    // Called on the server's thread when the stream or the connection ends by itself.
+    void ended() {
+        if (!running || failurePosted.exchange(true) || !owner)
+            return;
+        QMetaObject::invokeMethod(
+            owner.data(), [o = owner] { if (o) o->fail(QString::fromLatin1(kLost)); }, Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+void onContextState(pa_context *c, void *userdata) {
+    auto *shared = static_cast<PulseCaptureDevice::Shared *>(userdata);
+    const pa_context_state_t state = pa_context_get_state(c);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+        shared->ended();
+    pa_threaded_mainloop_signal(shared->loop, 0);
+}
+
+void onStreamState(pa_stream *s, void *userdata) {
+    auto *shared = static_cast<PulseCaptureDevice::Shared *>(userdata);
+    const pa_stream_state_t state = pa_stream_get_state(s);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        shared->ended();
+    pa_threaded_mainloop_signal(shared->loop, 0);
+}
+
+void onStreamRead(pa_stream *s, size_t, void *userdata) {
+    static_cast<PulseCaptureDevice::Shared *>(userdata)->read(s);
+}
+
+struct ServerInfo {
+    pa_threaded_mainloop *loop = nullptr;
+    bool done = false;
+    QByteArray defaultSource;
+    bool sourceFound = false;
+};
+
+void onServerInfo(pa_context *, const pa_server_info *info, void *userdata) {
+    auto *q = static_cast<ServerInfo *>(userdata);
+    if (info && info->default_source_name)
+        q->defaultSource = info->default_source_name;
+    q->done = true;
+    pa_threaded_mainloop_signal(q->loop, 0);
+}
+
+void onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *userdata) {
+    auto *q = static_cast<ServerInfo *>(userdata);
+    if (eol != 0) {
+        q->done = true;
+        pa_threaded_mainloop_signal(q->loop, 0);
+        return;
+    }
+    if (info)
+        q->sourceFound = true;
+}
+
+// Waits (lock held) until an operation has finished; false when the connection broke.
+bool waitFor(pa_threaded_mainloop *loop, pa_context *context, pa_operation *op, const bool &done) {
+    if (!op)
+        return false;
+    while (!done && pa_operation_get_state(op) == PA_OPERATION_RUNNING
+           && pa_context_get_state(context) == PA_CONTEXT_READY)
+        pa_threaded_mainloop_wait(loop);
+    pa_operation_unref(op);
+    return done;
+}
+
+}  // namespace
+
+PulseCaptureDevice::PulseCaptureDevice(int bufferMs, QObject *parent) : QObject(parent), m_bufferMs(bufferMs) {
+    m_watchdog.setInterval(kWatchdogIntervalMs);
+    connect(&m_watchdog, &QTimer::timeout, this, &PulseCaptureDevice::checkAlive);
+}
+
+PulseCaptureDevice::~PulseCaptureDevice() {
+    disconnectStream();
+    disconnectServer();
+}
+
+bool PulseCaptureDevice::isOpen() const { return m_shared != nullptr; }
+
+void PulseCaptureDevice::open(const PcmFormat &format) {
+    if (m_shared)
+        close();
+    if (format.bitsPerSample != 8 && format.bitsPerSample != 16)
+        throw AppError(QStringLiteral("Unsupported sample width: %1 bits.").arg(format.bitsPerSample));
+    if (format.channels < 1 || format.channels > int(PA_CHANNELS_MAX) || format.sampleRate <= 0
+        || format.sampleRate > int(PA_RATE_MAX))
+        throw AppError(QStringLiteral("Invalid recording format: %1.").arg(formatText(format)));
+
+    auto shared = std::make_shared<Shared>();
+    shared->owner = this;
+    shared->frameBytes = format.channels * (format.bitsPerSample / 8);
+    shared->silence = format.bitsPerSample == 8 ? char(0x80) : char(0);
+    shared->keepBytes = std::max<qint64>(shared->frameBytes,
+                                         qint64(format.sampleRate) * shared->frameBytes * kKeepMs / 1000);
+    shared->clock.start();
+    shared->loop = pa_threaded_mainloop_new();
+    if (!shared->loop || pa_threaded_mainloop_start(shared->loop) < 0) {
+        if (shared->loop)
+            pa_threaded_mainloop_free(shared->loop);
+        throw AppError(QString::fromLatin1(kMissing));
+    }
+    m_shared = shared;
+    m_format = format;
+
+    pa_threaded_mainloop_lock(shared->loop);
+    bool ok = false;
+    QByteArray source;
+    shared->context = pa_context_new(pa_threaded_mainloop_get_api(shared->loop), "Sentrel");
+    if (shared->context) {
+        pa_context_set_state_callback(shared->context, onContextState, shared.get());
+        if (pa_context_connect(shared->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+            for (;;) {
+                const pa_context_state_t state = pa_context_get_state(shared->context);
+                if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state))
+                    break;
+                pa_threaded_mainloop_wait(shared->loop);
+            }
+            if (pa_context_get_state(shared->context) == PA_CONTEXT_READY) {
+                ServerInfo info;
+                info.loop = shared->loop;
+                if (waitFor(shared->loop, shared->context,
+                            pa_context_get_server_info(shared->context, onServerInfo, &info), info.done)
+                    && !info.defaultSource.isEmpty()) {
+                    info.done = false;
+                    waitFor(shared->loop, shared->context,
+                            pa_context_get_source_info_by_name(shared->context, info.defaultSource.constData(),
+                                                               onSourceInfo, &info),
+                            info.done);
+                    ok = info.sourceFound;
+                    source = info.defaultSource;
+                }
+            }
+        }
+    }
+    pa_threaded_mainloop_unlock(shared->loop);
+    if (!ok) {
+        disconnectServer();
+        throw AppError(QString::fromLatin1(kMissing));
+    }
+    m_sourceName = QString::fromUtf8(source);
+}
+
+void PulseCaptureDevice::start() {
+    if (!m_shared)
+        throw AppError(QStringLiteral("The recording device is not open."));
+    if (m_running)
+        return;
+    Shared &s = *m_shared;
+    pa_sample_spec spec;
+    spec.format = m_format.bitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
+    spec.rate = uint32_t(m_format.sampleRate);
+    spec.channels = uint8_t(m_format.channels);
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(-1);
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(std::max<qint64>(s.frameBytes, qint64(m_format.sampleRate) * s.frameBytes * m_bufferMs / 1000));
+
+    {
+        QMutexLocker lock(&s.mutex);
+        s.captured.clear();
+        s.lostBytes = 0;
+    }
+    s.lastDataMs = -1;
+    s.failurePosted = false;
+
+    pa_threaded_mainloop_lock(s.loop);
+    QString error;
+    if (pa_context_get_state(s.context) != PA_CONTEXT_READY) {
+        error = QStringLiteral("The sound server is no longer running.");
+    } else {
+        s.stream = pa_stream_new(s.context, "Sentrel recording", &spec, nullptr);
+        if (!s.stream) {
+            error = QString::fromUtf8(pa_strerror(pa_context_errno(s.context)));
+        } else {
+            pa_stream_set_state_callback(s.stream, onStreamState, &s);
+            pa_stream_set_read_callback(s.stream, onStreamRead, &s);
+            const QByteArray source = m_sourceName.toUtf8();
+            if (pa_stream_connect_record(s.stream, source.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
+                error = QString::fromUtf8(pa_strerror(pa_context_errno(s.context)));
+            } else {
+                for (;;) {
+                    const pa_stream_state_t state = pa_stream_get_state(s.stream);
+                    if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state))
+                        break;
+                    pa_threaded_mainloop_wait(s.loop);
+                }
+                if (pa_stream_get_state(s.stream) != PA_STREAM_READY)
+                    error = QString::fromUtf8(pa_strerror(pa_context_errno(s.context)));
+            }
+        }
+    }
+    if (error.isEmpty())
+        s.running = true;
+    pa_threaded_mainloop_unlock(s.loop);
+    if (!error.isEmpty()) {
+        disconnectStream();
+        throw AppError(QStringLiteral("The recording device could not be started: %1").arg(error));
+    }
+    m_running = true;
+    m_startedAtMs = s.clock.elapsed();
+    m_watchdog.start();
+}
+
+void PulseCaptureDevice::stop() {
+    if (!m_running)
+        return;
+    m_running = false;
+    m_watchdog.stop();
+    disconnectStream();
+    if (m_shared) {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->captured.clear();
+        m_shared->lostBytes = 0;
+    }
+}
+
+void PulseCaptureDevice::close() {
+    stop();
+    disconnectServer();
+}
+
+void PulseCaptureDevice::disconnectStream() {
+    if (!m_shared || !m_shared->loop)
+        return;
+    Shared &s = *m_shared;
+    s.running = false;
+    pa_threaded_mainloop_lock(s.loop);
+    if (s.stream) {
+        pa_stream_set_state_callback(s.stream, nullptr, nullptr);
+        pa_stream_set_read_callback(s.stream, nullptr, nullptr);
+        pa_stream_disconnect(s.stream);
+        pa_stream_unref(s.stream);
+        s.stream = nullptr;
+    }
+    pa_threaded_mainloop_unlock(s.loop);
+}
+
+void PulseCaptureDevice::disconnectServer() {
+    if (!m_shared)
+        return;
+    std::shared_ptr<Shared> shared = std::exchange(m_shared, nullptr);
+    m_sourceName.clear();
+    if (!shared->loop)
+        return;
+    pa_threaded_mainloop_lock(shared->loop);
+    if (shared->stream) {
+        pa_stream_set_state_callback(shared->stream, nullptr, nullptr);
+        pa_stream_set_read_callback(shared->stream, nullptr, nullptr);
+        pa_stream_disconnect(shared->stream);
+        pa_stream_unref(shared->stream);
+        shared->stream = nullptr;
+    }
+    if (shared->context) {
+        pa_context_set_state_callback(shared->context, nullptr, nullptr);
+        pa_context_disconnect(shared->context);
+        pa_context_unref(shared->context);
+        shared->context = nullptr;
+    }
+    pa_threaded_mainloop_unlock(shared->loop);
+    pa_threaded_mainloop_stop(shared->loop);
+    pa_threaded_mainloop_free(shared->loop);
+    shared->loop = nullptr;
+}
+
+void PulseCaptureDevice::handOverWaiting() { handOver(); }
+
+void PulseCaptureDevice::handOver() {
+    if (!m_shared)
+        return;
+    Shared &s = *m_shared;
+    s.handOverPosted = false;
+    QByteArray bytes;
+    qint64 lost = 0;
+    {
+        QMutexLocker lock(&s.mutex);
+        bytes.swap(s.captured);
+        lost = std::exchange(s.lostBytes, 0);
+    }
+    if (!m_running)
+        return;
+    if (lost > 0 && m_loss)
+        m_loss(lost);
+    if (!bytes.isEmpty() && m_running && m_data)
+        m_data(bytes);
+}
+
+void PulseCaptureDevice::checkAlive() {
+    if (!m_running || !m_shared)
+        return;
+    const qint64 last = m_shared->lastDataMs;
+    const qint64 now = m_shared->clock.elapsed();
+    // Before the first sound the clock runs from the start (the stream was made then).
+    const bool silent = last < 0 ? now - m_startedAtMs >= kFirstDataLimitMs : now - last >= kSilentLimitMs;
+    if (silent)
+        fail(QString::fromLatin1(kLost));
+}
+
+void PulseCaptureDevice::fail(const QString &message) {
+    if (!m_running)
+        return;
+    // What came before the failure still goes to the handler first.
+    handOver();
+    if (!m_running)
+        return;
+    stop();
+    if (m_error)
+        m_error(message);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Capture from the sound server's default input through libpulse.
+//
+// Each open() connects to the server afresh, so a server that was restarted (or started
+// late) is found again by the next recording. The server's own thread takes the sound as it
+// comes and keeps it until the UI thread's event loop hands it to the data handler: a UI
+// thread held up (a slow disk, a modal box) loses nothing for at least KeepMs. Beyond that
+// the oldest sound is dropped and the loss handler says how much.
+//
+// A started input that delivers nothing for SilentLimitMs (FirstDataLimitMs before its
+// first sound) counts as lost, as does a stream the server ends (its input removed, the
+// server gone): the error handler runs from the event loop with the text of a lost device.
+//
+// Calls and handlers on the UI thread only.
+#include "platform/CaptureDevice.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class PulseCaptureDevice final : public QObject, public CaptureDevice {
+    Q_OBJECT
+public:
+    static constexpr int kSilentLimitMs = 2000;
+    static constexpr int kFirstDataLimitMs = 5000;
+    static constexpr qint64 kKeepMs = 180000;
+
+    // bufferMs: how much sound the server gathers before it hands it over; small values keep
+    // the time from sound to buffer short.
+    explicit PulseCaptureDevice(int bufferMs = 50, QObject *parent = nullptr);
+    ~PulseCaptureDevice() override;
+
+    void open(const PcmFormat &format) override;
+    void start() override;
+    void stop() override;
+    void close() override;
+    bool isOpen() const override;
+    void handOverWaiting() override;
+
+    // The server's name of the input in use while open, else empty.
+    QString sourceName() const { return m_sourceName; }
+
+    struct Shared;  // what the server's thread and the UI thread both touch
+
+private:
+    void handOver();
+    void checkAlive();
+    void fail(const QString &message);
+    void disconnectStream();
+    void disconnectServer();
+
+    int m_bufferMs;
+    PcmFormat m_format;
+    QString m_sourceName;
+    std::shared_ptr<Shared> m_shared;
+    bool m_running = false;
+    qint64 m_startedAtMs = 0;  // on the shared clock
+    QTimer m_watchdog;
+};
