@@ -1,6 +1,7 @@
 #include "platform/PulseCaptureDevice.h"
 
 #include "platform/AppError.h"
+#include "platform/StreamProperties.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -153,6 +154,8 @@ bool waitFor(pa_threaded_mainloop *loop, pa_context *context, pa_operation *op, 
 }  // namespace
 
 PulseCaptureDevice::PulseCaptureDevice(int bufferMs, QObject *parent) : QObject(parent), m_bufferMs(bufferMs) {
+    // Before the first connection to the sound server: it names our stream.
+    StreamProperties::Announce();
     m_watchdog.setInterval(kWatchdogIntervalMs);
     connect(&m_watchdog, &QTimer::timeout, this, &PulseCaptureDevice::checkAlive);
 }
