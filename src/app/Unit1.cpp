@@ -4,10 +4,12 @@
 
 #include "app/Glyphs.h"
 #include "formats/CodecManager.h"
+#include "platform/MixerBackend.h"
 #include "platform/PlaybackDevice.h"
 #include "platform/TimerGranularity.h"
 #include "playback/WavePlayer.h"
 #include "playback/ui/MMConnector2.h"
+#include "playback/ui/Volumes.h"
 #include "shell/AppSettings.h"
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMLevel.h"
@@ -50,6 +52,7 @@ TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     BuildPlayer();
     BuildCallCommands();
     ApplyDesktopSettings();
+    BuildVolume();
     Guarded([this] { FormCreate(this); });
     SetStartupFocus();
 }
@@ -499,8 +502,6 @@ void TForm1::BuildTimers() {
     SeekTimer = timer(1, false);
     PosTimer = timer(100, false);
     Timer5 = timer(100, true);
-    PrefixSizeCheck = timer(100, true);
-    MyListSizeCheck = timer(100, true);
 }
 
 template <class Control, class Signal>
@@ -594,8 +595,10 @@ void TForm1::BindHandlers() {
     bindTimer(SeekTimer, &TForm1::SeekTimerTimer);
     bindTimer(PosTimer, &TForm1::PosTimerTimer);
     bindTimer(Timer5, &TForm1::Timer5Timer);
-    bindTimer(PrefixSizeCheck, &TForm1::PrefixSizeCheckTimer);
-    bindTimer(MyListSizeCheck, &TForm1::MyListSizeCheckTimer);
+    // The size checks of the two prefix lists share Timer5's 100 ms tick (one wake-up, not
+    // three); each is its own guarded handler, in the order of their timers.
+    bindTimer(Timer5, &TForm1::PrefixSizeCheckTimer);
+    bindTimer(Timer5, &TForm1::MyListSizeCheckTimer);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {

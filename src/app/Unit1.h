@@ -22,6 +22,7 @@
 #include "log/LogCalls.h"
 #include "log/LogReading.h"
 #include "playback/Transport.h"
+#include "prefix/PrefixTables.h"
 #include "platform/Dialogs.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
@@ -59,6 +60,8 @@ class TMMPlayConnector;
 class CodecManager;
 class PlaybackDevice;
 class QProgressDialog;
+class MixerBackend;
+class TVolumeControl;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -139,11 +142,9 @@ public:
     bool SliderDragging = false;
     QString ChannelWord;
     QString WindowsDir;
-    // The two prefix lists (up to 7000 rows each) and their row counts.
-    QStringList PrefixTable;
-    QStringList MyListTable;
-    int PrefixCount = 0;
-    int MyListCount = 0;
+    // The two prefix lists: "prefix.txt" and "mylist.txt", 7000 entries each.
+    PrefixEntries PrefixTable;
+    PrefixEntries MyListTable;
 
     // ---- Controls ----
     QWidget *ClientArea;  // the 634 x 403 client area below the menu bar
@@ -200,10 +201,10 @@ public:
         *Restoreprogramdefaults1;
     QAction *Help1, *Upgrade1, *VisitSentrelWebsite1, *About2;
 
-    // Timers; intervals of 1 ms run at the desktop's timer granularity.
+    // Timers; intervals of 1 ms run at the desktop's timer granularity. The two list size
+    // checks (every 100 ms) ride on Timer5's tick rather than waking the program themselves.
     QTimer *Timer1, *Timer, *Timer2, *Timer4, *SampleTimer, *DetectSignal, *StartTime1, *EndTime1,
-        *ProgramStartTimer, *ProgramEndTimer, *OnHour, *OnHour2, *SeekTimer, *PosTimer, *Timer5,
-        *PrefixSizeCheck, *MyListSizeCheck;
+        *ProgramStartTimer, *ProgramEndTimer, *OnHour, *OnHour2, *SeekTimer, *PosTimer, *Timer5;
 
     // File dialogs
     const FileDialogSpec SaveDialog1{QStringLiteral("Save Wave File As"),
@@ -371,6 +372,11 @@ public:
     void WavePlayerRestart(QObject *Sender);
     void WavePlayerData(QObject *Sender);
     void DrawTime();
+    // The output volume component over Seams.mixer (or, without one, a mixer without
+    // devices); default interval, no bars: Timer5 couples it with VolAdjust.
+    std::unique_ptr<MixerBackend> NoMixerDevice;
+    std::unique_ptr<TVolumeControl> VolCtrl;
+    void BuildVolume();
     // Opens the text editor on a file: the command in SENTREL_TEXT_EDITOR (a program and its
     // arguments, no shell) when set, else the desktop's handler for the file.
     void OpenInTextEditor(const QString &path);
@@ -431,6 +437,10 @@ public:
     void MyListSizeCheckTimer(QObject *Sender);
     void CreatePrefixFileToLoad();
     void CreateAirPrefixFileToLoad();
+    // Searches one table for the text of SearchBox: ShowSearchResult or ReportNoMatch.
+    void SearchList(const PrefixEntries &Table);
+    void ShowSearchResult(const PrefixEntries &Table, int Entry);
+    void ReportNoMatch();
 
     // ---- Desktop (desktop/ui/Unit1Desktop.cpp) ----
     void Recording1Click(QObject *Sender);

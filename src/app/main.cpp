@@ -9,6 +9,7 @@
 #include "platform/PulseCaptureDevice.h"
 #include "platform/QtDesktopLauncher.h"
 #include "platform/QtHttpFetcher.h"
+#include "platform/PulseMixer.h"
 #include "platform/QtPlaybackDevice.h"
 #include "platform/TerminationSignals.h"
 #include "prefix/ui/PrefixResult.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv) {
     // The update check goes through the system's proxy settings, as other programs do.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     QtHttpFetcher httpFetcher;
+    PulseMixer mixer;
     TForm1Seams seams;
     seams.clock = &clock;
     seams.dialogs = &dialogs;
@@ -110,6 +112,7 @@ int main(int argc, char **argv) {
     seams.playbackDevice = &playback;
     seams.formatChooser = &formatChooser;
     seams.httpFetcher = &httpFetcher;
+    seams.mixer = &mixer;
     seams.settingsPath = SettingsFilePath();
     // Installed data (the help) beside the program first, then in the system's data folders.
     seams.dataDirs = QStringList{QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share"))}
@@ -123,6 +126,7 @@ int main(int argc, char **argv) {
     Form1.AboutBox = &AboutBox;
     Form1.ConvertForm = &ConvertForm;
     Form1.PrefixFrm = &PrefixFrm;
+    PrefixFrm.Form1 = &Form1;
     QObject::connect(&Form1, &TForm1::endApplication, &app, [] { QCoreApplication::exit(0); });
     // A termination signal, the end of the desktop session, or a quit from anywhere else
     // takes the exit path; after an ordinary exit these do nothing.

@@ -262,9 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TimerCase{"OnHour2", [](TForm1 &w) { return w.OnHour2; }, 16, false},
                       TimerCase{"SeekTimer", [](TForm1 &w) { return w.SeekTimer; }, 16, false},
                       TimerCase{"PosTimer", [](TForm1 &w) { return w.PosTimer; }, 100, false},
-                      TimerCase{"Timer5", [](TForm1 &w) { return w.Timer5; }, 100, true},
-                      TimerCase{"PrefixSizeCheck", [](TForm1 &w) { return w.PrefixSizeCheck; }, 100, true},
-                      TimerCase{"MyListSizeCheck", [](TForm1 &w) { return w.MyListSizeCheck; }, 100, true}));
+                      // Timer5 also carries the two prefix list size checks (tests/prefix).
+                      TimerCase{"Timer5", [](TForm1 &w) { return w.Timer5; }, 100, true}));
 
 TEST_F(FormTest, UncaughtErrorsGoToTheStandardErrorBoxAndTheProgramGoesOn) {
     bool after = false;

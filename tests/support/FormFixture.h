@@ -2,7 +2,8 @@
 // Builds the main window with fakes for its seams: a clock the test sets and moves, dialogs
 // that record what they show and answer from queues, a disk-space query with set figures,
 // a desktop launcher that records what it was asked to start, an HTTP fetcher that answers
-// from a script, and a settings file in a temporary folder. Header-only: only tests that link sentrel_window include it.
+// from a script, a mixer with one wave output, and a settings file in a temporary folder.
+// Header-only: only tests that link sentrel_window include it.
 #include "app/Seams.h"
 #include "app/Unit1.h"
 #include "formats/FormatChooser.h"
@@ -11,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HttpFetcher.h"
 #include "platform/DiskSpace.h"
+#include "platform/MixerBackend.h"
 #include "support/FakeCaptureDevice.h"
 
 #include <QDateTime>
@@ -130,6 +132,27 @@ public:
     }
 };
 
+// A mixer with one wave output whose volume word the test sets and reads; every write is
+// recorded. No auxiliary or MIDI device.
+class FakeMixer final : public MixerBackend {
+public:
+    quint32 word = 0xFFFFFFFFu;  // the wave output's volume word: full on both channels
+    QList<quint32> writes;
+    int deviceCount(MixerKind kind) const override { return kind == MixerKind::WaveOut ? 1 : 0; }
+    bool hasVolumeControl(MixerKind kind, int device) const override {
+        return kind == MixerKind::WaveOut && device == 0;
+    }
+    quint32 volumeWord(MixerKind kind, int device) const override {
+        return hasVolumeControl(kind, device) ? word : 0;
+    }
+    void setVolumeWord(MixerKind kind, int device, quint32 w) override {
+        if (!hasVolumeControl(kind, device))
+            return;
+        word = w;
+        writes.append(w);
+    }
+};
+
 // Owns the fakes and the window. Write the settings file before make() to start with
 // stored settings; the window is built (and FormCreate run) by make().
 struct FormFixture {
@@ -141,6 +164,7 @@ struct FormFixture {
     FakeCaptureDevice capture;  // the sound-card input; the test delivers its sound
     ScriptedFormatChooser formatChooser;
     ScriptedFetcher fetcher;
+    FakeMixer mixer;
     TForm1Seams seams;
     std::unique_ptr<TForm1> form;
 
@@ -152,6 +176,7 @@ struct FormFixture {
         seams.captureDevice = &capture;
         seams.formatChooser = &formatChooser;
         seams.httpFetcher = &fetcher;
+        seams.mixer = &mixer;
         seams.settingsPath = dir.filePath(QStringLiteral("Sentrel.ini"));
     }
 

@@ -2,9 +2,11 @@
 #include "app/Unit1.h"
 
 #include "platform/AppError.h"
+#include "platform/MixerBackend.h"
 #include "platform/PlaybackDevice.h"
 #include "playback/WavePlayer.h"
 #include "playback/ui/MMConnector2.h"
+#include "playback/ui/Volumes.h"
 #include "shell/Texts.h"
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMSlider.h"
@@ -252,5 +254,17 @@ void TForm1::SeekTimerTimer(QObject *) {
 
 // ---- Output volume -------------------------------------------------------------------------
 
-void TForm1::VolAdjustChange(QObject *) {}
-void TForm1::Timer5Timer(QObject *) {}
+void TForm1::BuildVolume() {
+    MixerBackend *mixer = Seams.mixer;
+    if (!mixer) {
+        NoMixerDevice = std::make_unique<NoMixer>();
+        mixer = NoMixerDevice.get();
+    }
+    VolCtrl = std::make_unique<TVolumeControl>(*mixer);
+}
+
+// A read that differs from the slider moves it, and the move writes the value back: the
+// output then has equal channels of that value x 256, which reads back the same.
+void TForm1::Timer5Timer(QObject *) { VolAdjust->setPosition(VolCtrl->WaveVolume()); }
+
+void TForm1::VolAdjustChange(QObject *) { VolCtrl->setWaveVolume(VolAdjust->position()); }

@@ -2,6 +2,7 @@
 
 #include "app/Controls.h"
 #include "app/Guard.h"
+#include "app/Unit1.h"
 
 #include <QShowEvent>
 #include <QPlainTextEdit>
@@ -31,5 +32,10 @@ void TPrefixFrm::showEvent(QShowEvent *event) {
     RunGuarded(m_dialogs, [this] { FormShow(this); });
 }
 
-void TPrefixFrm::FormShow(QObject *) {}
-void TPrefixFrm::BitBtn1Click(QObject *) {}
+void TPrefixFrm::FormShow(QObject *) { BitBtn1->setFocus(); }
+
+void TPrefixFrm::BitBtn1Click(QObject *) {
+    if (Form1)
+        Form1->SearchBox->clear();
+    close();
+}

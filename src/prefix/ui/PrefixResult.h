@@ -1,9 +1,10 @@
 #pragma once
 // The search results window: one read-only memo with the results and an OK button. Created
-// at start-up, hidden; the search shows it.
+// at start-up, hidden; the search shows it. OK empties the main window's search box.
 #include <QWidget>
 
 class Dialogs;
+class TForm1;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -14,6 +15,7 @@ public:
 
     QPlainTextEdit *textbox;
     QPushButton *BitBtn1;
+    TForm1 *Form1 = nullptr;  // the main window, set by whoever creates both
 
     void FormShow(QObject *Sender);
     void BitBtn1Click(QObject *Sender);
