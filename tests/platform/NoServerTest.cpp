@@ -1,12 +1,15 @@
 // With no sound server the audio stand-ins report errors; nothing crashes or hangs.
 #include "platform/AppError.h"
+#include "platform/PulseMixer.h"
 #include "platform/PulseServerInfo.h"
 #include "platform/PulseCaptureDevice.h"
 #include "platform/QtPlaybackDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 
 namespace {
@@ -54,6 +57,37 @@ TEST_F(NoServerTest, PlaybackOpenIsAnErrorWithAClearText) {
     EXPECT_EQ(device.playedUs(), 0);
     device.stop();
     device.close();
+}
+
+TEST_F(NoServerTest, MixerReadsZeroIgnoresWritesAndNeverWaits) {
+    QElapsedTimer t;
+    t.start();
+    {
+        PulseMixer mixer(50);
+        EXPECT_EQ(mixer.deviceCount(MixerKind::WaveOut), 1) << "the server's default output, when there is one";
+        EXPECT_EQ(mixer.deviceCount(MixerKind::Auxiliary), 0);
+        EXPECT_EQ(mixer.deviceCount(MixerKind::MidiOut), 0);
+        EXPECT_TRUE(mixer.hasVolumeControl(MixerKind::WaveOut, 0));
+        for (int i = 0; i < 40; ++i) {  // ~0.4 s: several tries to connect
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+            mixer.setVolumeWord(MixerKind::WaveOut, 0, 0x80008000u);
+            EXPECT_EQ(mixer.volumeWord(MixerKind::WaveOut, 0), 0u);
+        }
+        EXPECT_FALSE(mixer.isConnected());
+    }
+    EXPECT_LT(t.elapsed(), 1500) << "nothing waits for the missing server";
+}
+
+// Every channel word written to the server reads back unchanged; louder than full is full.
+TEST(PulseMixerWords, ChannelWordsMapToServerVolumesAndBack) {
+    for (const auto &[word, server] : {std::pair{0u, 0u}, std::pair{256u, 256u}, std::pair{32512u, 32512u},
+                                       std::pair{32768u, 32768u}, std::pair{65280u, 65280u},
+                                       std::pair{65534u, 65534u}, std::pair{65535u, 65536u}}) {
+        EXPECT_EQ(ServerVolumeFromChannelWord(quint16(word)), server) << word;
+        EXPECT_EQ(ChannelWordFromServerVolume(server), word) << server;
+    }
+    EXPECT_EQ(ChannelWordFromServerVolume(65536u * 2), 65535u);
 }
 
 }  // namespace
