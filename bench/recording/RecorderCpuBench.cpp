@@ -1,5 +1,6 @@
 // Prints the processor time the recorder takes, as a share of one core; asserts nothing.
-//  - idle: the window open, no input (its timers and displays only);
+//  - idle: the window open, no input (its timers and displays only), with the output volume
+//    on the sound server and the two shipped prefix lists in the working folder;
 //  - recording at the defaults (8 kHz, 8 bits, mono, trigger 10) while speech with pauses
 //    plays into the microphone of a private sound server, so the gate opens and closes.
 // The process's own time is measured (getrusage), the sound server's is not.
@@ -9,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
+#include "platform/PulseMixer.h"
 #include "platform/PulseCaptureDevice.h"
 #include "widgets/TMMSlider.h"
 
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -100,11 +103,15 @@ int main(int argc, char **argv) {
         } else {
             const QString oldDir = QDir::currentPath();
             QDir::setCurrent(work.path());
+            for (const char *list : {"prefix.txt", "mylist.txt"})
+                QFile::copy(QStringLiteral(SENTREL_SOURCE_DIR "/data/") + QLatin1String(list), work.filePath(QLatin1String(list)));
             SystemClock clock;
             SilentDialogs dialogs;
             SystemDiskSpace disk;
             PulseCaptureDevice capture;
+            PulseMixer mixer;
             TForm1Seams seams;
+            seams.mixer = &mixer;
             seams.clock = &clock;
             seams.dialogs = &dialogs;
             seams.diskSpace = &disk;
@@ -131,7 +138,8 @@ int main(int argc, char **argv) {
                 std::printf("  no timer running: %.2f %%\n", measure(share, [] {}));
                 const std::pair<const char *, QTimer *> named[] = {
                     {"Timer2 (clock, free space)", form.Timer2}, {"Timer4 (date and time)", form.Timer4},
-                    {"DetectSignal (burst detector)", form.DetectSignal}, {"SampleTimer", form.SampleTimer}};
+                    {"DetectSignal (burst detector)", form.DetectSignal}, {"SampleTimer", form.SampleTimer},
+                    {"Timer5 (volume, prefix list size checks)", form.Timer5}};
                 for (const auto &[name, t] : named) {
                     if (!running.contains(t))
                         continue;
@@ -150,10 +158,16 @@ int main(int argc, char **argv) {
                     return (cpuSeconds() - cpu0) * 1e6 / kCalls;
                 };
                 std::printf("  handler work per call: Timer2Timer %.1f us, Timer4Timer %.1f us, "
-                            "DetectSignalTimer %.1f us\n",
+                            "DetectSignalTimer %.1f us, Timer5Timer %.1f us, PrefixSizeCheckTimer %.1f us, "
+                            "MyListSizeCheckTimer %.1f us\n",
                             perCall([&] { form.Timer2Timer(form.Timer2); }),
                             perCall([&] { form.Timer4Timer(form.Timer4); }),
-                            perCall([&] { form.DetectSignalTimer(form.DetectSignal); }));
+                            perCall([&] { form.DetectSignalTimer(form.DetectSignal); }),
+                            perCall([&] { form.Timer5Timer(form.Timer5); }),
+                            perCall([&] { form.PrefixSizeCheckTimer(form.Timer5); }),
+                            perCall([&] { form.MyListSizeCheckTimer(form.Timer5); }));
+                std::printf("  volume read by the window: %d, sound server %s\n", form.VolAdjust->position(),
+                            mixer.isConnected() ? "connected" : "not connected");
 
                 form.ReadyBtn->click();
                 std::unique_ptr<QProcess> speaker;
