@@ -18,7 +18,7 @@ public:
     WindowTimers(TForm1 &w, FakeClock &clock) : m_clock(clock) {
         for (QTimer *t : {w.Timer4, w.Timer2, w.SampleTimer, w.Timer1, w.PosTimer, w.DetectSignal, w.StartTime1,
                           w.EndTime1, w.ProgramStartTimer, w.ProgramEndTimer, w.OnHour, w.OnHour2, w.Timer, w.SeekTimer,
-                          w.Timer5, w.PrefixSizeCheck, w.MyListSizeCheck})
+                          w.Timer5})  // Timer5 also runs the prefix list size checks
             m_timers.push_back({t, 0, false});
         mark();
     }
