@@ -403,6 +403,15 @@ public:
     void NewBtnClick(QObject *Sender);
     void RecordFormatDblClick(QObject *Sender);
     void SpeedButton3Click(QObject *Sender);
+    // The conversion command: the file of the playback window into a new file in a chosen
+    // format, shown in the conversion window, then in the playback window. Offered by the
+    // File menu's item ConvertFile1, which is available whenever SpeedButton3 is.
+    QAction *ConvertFile1 = nullptr;
+    void ConvertFile1Click(QObject *Sender);
+    void convert();
+    // The playback window's information and controls for the file just converted (no log
+    // is looked for).
+    void ShowConvertedFile(const QString &path);
     void ShowRecordFormat();
     // The path the new-file command last accepted, exactly as its save dialog returned it;
     // Record with a chosen name takes the log's path from it.

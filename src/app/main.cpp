@@ -2,6 +2,7 @@
 #include "app/QtDialogs.h"
 #include "app/Unit1.h"
 #include "desktop/ui/Unit2.h"
+#include "formats/ConvertCommand.h"
 #include "formats/ui/ConvertFrm.h"
 #include "formats/ui/FormatChooser.h"
 #include "platform/Clock.h"
@@ -28,6 +29,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +65,10 @@ int main(int argc, char **argv) {
         PrintTo(stderr, commandLine.error);
         return commandLine.exitCode;
     }
+    // A conversion needs no window and no application object.
+    if (commandLine.action == CommandLine::Action::Convert)
+        return RunConvertCommand(commandLine.convertSource, commandLine.convertTarget, commandLine.convertFormat,
+                                 stdout, stderr, ::isatty(STDERR_FILENO) == 1);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sentrel"));

@@ -50,6 +50,19 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         QStringLiteral("desktop"),
         QStringLiteral("Work in the per-user recordings folder instead of the current folder."));
     parser.addOption(desktop);
+    const QCommandLineOption convert(
+        QStringLiteral("convert"),
+        QStringLiteral("Convert the WAV file <source> into the file named after it, in the format of "
+                       "--format, without a window: --convert SOURCE TARGET --format TEXT."),
+        QStringLiteral("source"));
+    parser.addOption(convert);
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("The format of --convert: a text of the format chooser, e.g. \"IMA ADPCM 8.000 kHz, "
+                       "4 Bit, Mono\", or a short form, e.g. \"ima,8000,mono\" or "
+                       "\"mp3,22050,stereo,32kbps\"; \"list\" shows them all."),
+        QStringLiteral("text"));
+    parser.addOption(format);
     for (const ToolkitOption &o : kToolkitOptions) {
         QCommandLineOption option(QString::fromLatin1(o.name));
         if (o.takesValue)
@@ -82,6 +95,19 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         result.output = QStringLiteral("Sentrel ") + AppSettings::ProgramVersion + QLatin1Char('\n');
         return result;
     }
+    const bool list = parser.value(format).trimmed().compare(QStringLiteral("list"), Qt::CaseInsensitive) == 0;
+    if (parser.isSet(convert) || list) {
+        const QStringList rest = parser.positionalArguments();
+        if (rest.size() > 1 || !parser.isSet(format))
+            return fail(QStringLiteral("Usage: Sentrel --convert SOURCE TARGET --format TEXT"));
+        result.action = CommandLine::Action::Convert;
+        result.convertSource = parser.value(convert);
+        result.convertTarget = rest.value(0);
+        result.convertFormat = parser.value(format);
+        return result;
+    }
+    if (parser.isSet(format))
+        return fail(QStringLiteral("--format goes with --convert"));
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument '") + parser.positionalArguments().first()
                     + QLatin1Char('\''));

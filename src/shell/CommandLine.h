@@ -8,7 +8,9 @@
 struct CommandLine {
     // Exit: print `output` on standard output and `error` on standard error, then end the
     // process with `exitCode` (0 for --help and --version, 2 for a wrong command line).
-    enum class Action { Run, Exit };
+    // Convert: `Sentrel --convert SOURCE TARGET --format TEXT` converts a file without a
+    // window (formats/ConvertCommand.h); "--format list" alone lists the formats.
+    enum class Action { Run, Exit, Convert };
     Action action = Action::Run;
     int exitCode = 0;
     QString output;
@@ -16,6 +18,11 @@ struct CommandLine {
 
     // --desktop: started from the desktop menu; recordings go to the per-user folder.
     bool desktopStart = false;
+
+    // --convert SOURCE TARGET --format TEXT.
+    QString convertSource;
+    QString convertTarget;
+    QString convertFormat;
 };
 
 // `arguments` as the process got them, the program's name first.

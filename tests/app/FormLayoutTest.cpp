@@ -12,6 +12,7 @@
 #include "widgets/TMMSlider.h"
 
 #include <QMenuBar>
+#include <QProgressBar>
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -301,11 +302,16 @@ TEST(SmallWindowsTest, LaidOutAndHiddenAtStart) {
     EXPECT_EQ(prefix.BitBtn1->geometry(), QRect(8, 48, 393, 25));
 
     EXPECT_EQ(convert.windowTitle(), QStringLiteral("Converting Wave File"));
-    EXPECT_EQ(convert.size(), QSize(249, 63));
+    // The progress bar lies between the text and the button.
+    EXPECT_EQ(convert.size(), QSize(249, 87));
     EXPECT_EQ(convert.ConvertLbl->text(), QStringLiteral("Converting file.........please wait"));
     EXPECT_EQ(convert.ConvertLbl->pos(), QPoint(32, 8));
-    EXPECT_EQ(convert.ConvertBtn->geometry(), QRect(88, 32, 75, 25));
+    EXPECT_GE(convert.ConvertProgress->y(), convert.ConvertLbl->geometry().bottom());
+    EXPECT_EQ(convert.ConvertProgress->value(), 0);
+    EXPECT_EQ(convert.ConvertBtn->geometry(), QRect(88, 56, 75, 25));
+    EXPECT_GE(convert.ConvertBtn->y(), convert.ConvertProgress->geometry().bottom());
     EXPECT_FALSE(convert.ConvertBtn->isEnabled());
+    EXPECT_EQ(convert.windowModality(), Qt::ApplicationModal);
 
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Sentrel"));
     EXPECT_EQ(about.size(), QSize(289, 335));

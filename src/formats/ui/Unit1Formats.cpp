@@ -2,26 +2,85 @@
 #include "app/Unit1.h"
 
 #include "formats/CodecManager.h"
+#include "formats/Conversion.h"
 #include "formats/FormatChooser.h"
 #include "formats/FormatTexts.h"
 #include "formats/InputEncoder.h"
+#include "formats/ui/ConvertFrm.h"
 #include "playback/WavePlayer.h"
+#include "shell/Texts.h"
+#include "widgets/TMMSlider.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
 const QString kOverwriteQuestion = QStringLiteral("Are you sure you want to overwrite this file?");
+// Shown in the conversion window when ConvertFile wrote nothing without an error.
+const QString kNothingConverted = QStringLiteral("Nothing was converted");
 
 void setCaption(QLabel *l, const QString &text) {
     l->setText(text);
     l->adjustSize();
 }
 
+// How the file for a typed name N was found: N + ".wav" exists, N exists, or neither.
+enum class NameCase { WavExists, TypedExists, New };
+
+struct SaveName {
+    QString file;
+    NameCase found;
+};
+
+// The file a typed name stands for, asking before an existing one is used; nothing when
+// the user declines.
+std::optional<SaveName> FileForTypedName(Dialogs &dialogs, const QString &N) {
+    const QString withExtension = N + QStringLiteral(".wav");
+    const auto confirmed = [&] {
+        return dialogs.messageBox(kOverwriteQuestion, {}, MsgType::Warning, MsgButtons::YesNo) == MsgResult::Yes;
+    };
+    if (QFileInfo::exists(withExtension))
+        return confirmed() ? std::optional(SaveName{withExtension, NameCase::WavExists}) : std::nullopt;
+    if (QFileInfo::exists(N))
+        return confirmed() ? std::optional(SaveName{N, NameCase::TypedExists}) : std::nullopt;
+    return SaveName{withExtension, NameCase::New};
+}
+
+// The menu item takes the enabled state that the toolbar button is given.
+class FollowEnabled final : public QObject {
+public:
+    FollowEnabled(QWidget *button, QAction *action) : QObject(button), m_action(action) {
+        button->installEventFilter(this);
+        m_action->setEnabled(!button->testAttribute(Qt::WA_ForceDisabled));
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::EnabledChange)
+            m_action->setEnabled(!static_cast<QWidget *>(watched)->testAttribute(Qt::WA_ForceDisabled));
+        return false;
+    }
+
+private:
+    QAction *m_action;
+};
+
+int SliderValue(qint64 ms) { return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())); }
+
 }  // namespace
 
 void TForm1::BuildFormatStage() {
+    // The conversion command in the File menu, after "Open Audio file".
+    ConvertFile1 = new QAction(QStringLiteral("Con&vert Audio file..."), this);
+    ConvertFile1->setToolTip(SpeedButton3->toolTip());
+    const QList<QAction *> fileItems = fILE1->actions();
+    const qsizetype after = fileItems.indexOf(Openwavfile1);
+    fILE1->insertAction(after >= 0 && after + 1 < fileItems.size() ? fileItems[after + 1] : nullptr, ConvertFile1);
+    new FollowEnabled(SpeedButton3, ConvertFile1);
+    bindAction(ConvertFile1, &TForm1::ConvertFile1Click);
+
     MMACM1 = std::make_unique<CodecManager>();
     if (!MMACM1->ACMPresent())
         Seams.dialogs->messageBox(
@@ -55,22 +114,11 @@ void TForm1::NewBtnClick(QObject *Sender) {
     if (N.isEmpty())
         return;
     // 4.
-    QString F;
-    bool overwrite = false;
-    const QString withExtension = N + QStringLiteral(".wav");
-    if (QFileInfo::exists(withExtension)) {
-        if (Seams.dialogs->messageBox(kOverwriteQuestion, {}, MsgType::Warning, MsgButtons::YesNo) != MsgResult::Yes)
-            return;
-        F = withExtension;
-        overwrite = true;
-    } else if (QFileInfo::exists(N)) {
-        if (Seams.dialogs->messageBox(kOverwriteQuestion, {}, MsgType::Warning, MsgButtons::YesNo) != MsgResult::Yes)
-            return;
-        F = N;
-        overwrite = true;
-    } else {
-        F = withExtension;
-    }
+    const std::optional<SaveName> name = FileForTypedName(*Seams.dialogs, N);
+    if (!name)
+        return;
+    const QString F = name->file;
+    const bool overwrite = name->found != NameCase::New;
     // 6 (first part). The file writer takes the name before the mode changes: a file it
     // cannot take (an existing file that is not a readable WAV file) then leaves the mode
     // and the previous name as they were, instead of a Manual mode that would record into
@@ -135,4 +183,99 @@ void TForm1::ShowPlayFormat() {
     setCaption(PlayFormat, text.text);
 }
 
-void TForm1::SpeedButton3Click(QObject *) {}
+// ---- Conversion ------------------------------------------------------------------------------
+
+void TForm1::SpeedButton3Click(QObject *Sender) {
+    BtnStopClick(Sender);
+    convert();
+}
+
+void TForm1::ConvertFile1Click(QObject *Sender) {
+    BtnStopClick(Sender);
+    convert();
+}
+
+void TForm1::convert() {
+    // 1.
+    const QString S = EditPlayFilename->text();
+    // 2, 3.
+    const QString N = Seams.dialogs->saveFileName(SaveDialog1);
+    if (N.isEmpty())
+        return;
+    // 4.
+    const std::optional<SaveName> name = FileForTypedName(*Seams.dialogs, N);
+    if (!name)
+        return;
+    const QString T = name->file;
+    const int leadingSpaces = name->found == NameCase::WavExists ? 5 : name->found == NameCase::TypedExists ? 4 : 3;
+    const QString C = QString(leadingSpaces, u' ') + QStringLiteral("File Conversion Complete    ");
+    // 5. The chooser offers the recordable formats; the choice is for this conversion only.
+    if (!MMACM1->ACMPresent() || !Seams.formatChooser)
+        return;
+    const std::optional<WaveFormat> format = ChooseFormat(*Seams.formatChooser, this, *MMACM1,
+                                                          WaveIn1->GetWaveFormat(),
+                                                          QStringLiteral("Convert Wave file to...."));
+    if (!format)
+        return;
+    // 6.
+    EditPlayFilename->setText(T);
+    // 7.
+    setEnabled(false);
+    if (ConvertForm) {
+        ConvertForm->MainWindow = this;
+        ConvertForm->Converting = true;
+        ConvertForm->show();
+    }
+    // 8. A failure, or nothing written, leaves the playback window on S and the conversion
+    // window saying so with its OK button, which gives the main window back.
+    ConversionSeams seams;
+    seams.codecs = MMACM1.get();
+    seams.disk = Seams.diskSpace;
+    if (ConvertForm)
+        seams.progress = [this](qint64 done, qint64 total) { ConvertForm->ShowProgress(done, total); };
+    seams.codecError = [this](const QString &message) {
+        Seams.dialogs->messageBox(message, {}, MsgType::Error, MsgButtons::Ok);
+    };
+    QString outcome = C;
+    try {
+        if (ConvertFile(S, T, *format, seams))
+            ShowConvertedFile(T);  // 9.
+        else
+            outcome = kNothingConverted;
+    } catch (const AppError &e) {
+        outcome = e.message();
+    }
+    if (outcome != C)
+        EditPlayFilename->setText(S);
+    // 10.
+    if (ConvertForm) {
+        ConvertForm->Converting = false;
+        ConvertForm->ConvertBtn->setEnabled(true);
+        ConvertForm->SetText(outcome);
+    } else {
+        setEnabled(true);
+    }
+    // 11.
+    if (outcome == C)
+        LogWin->clear();
+}
+
+void TForm1::ShowConvertedFile(const QString &path) {
+    const QDateTime modified = FileModifiedDate(path);
+    setCaption(PlayDateLbl, QLocale().toString(modified.date(), QStringLiteral("dd MMM yyyy")));
+    setCaption(RecordTimelbl, modified.time().toString(QStringLiteral("HH:mm:ss")));
+    WavePlayer->SetFileName(path);
+    const qint64 size = QFileInfo(path).size();
+    setCaption(PlaySizeLbl, FormatFileSize(qint32(std::min<qint64>(size, std::numeric_limits<qint32>::max()))));
+    EditPlayFilename->setText(WavePlayer->FileName());
+    setCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
+    const bool audio = WavePlayer->HasAudio();
+    btnplay->setEnabled(audio);
+    PlaySlider->setEnabled(audio);
+    PlaySlider->setMaxValue(SliderValue(WavePlayer->LengthMs()));
+    PlaySlider->setPosition(0);
+    SpeedButton3->setEnabled(true);
+    if (FormReady)
+        DrawTime();
+    ShowPlayFormat();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The conversion from the command line: `Sentrel --convert SOURCE TARGET --format TEXT`.
+// No window and no application object: the same ConvertFile as the window, with the real
+// codec manager and disk space, progress written to a terminal and errors as texts.
+#include <QString>
+#include <cstdio>
+
+// Exit codes of the command.
+namespace ConvertExit {
+constexpr int Done = 0;
+constexpr int Failed = 1;       // the conversion failed or wrote nothing
+constexpr int BadArguments = 2; // no target, or a format text that names no format
+}  // namespace ConvertExit
+
+// Converts source into target (replaced when it exists) in the format `formatText` names
+// (formats/FormatByText.h); "list" prints every recordable format's short form and text
+// instead. Errors go to `err` with the texts of the window ("Unable to convert wave file",
+// "This format is not valid for conversion", a codec's own message before them). With
+// `terminal` the percentage of the source converted is written to `err` as it grows.
+int RunConvertCommand(const QString &source, const QString &target, const QString &formatText,
+                      std::FILE *out, std::FILE *err, bool terminal);
