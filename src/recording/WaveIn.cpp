@@ -264,18 +264,20 @@ void TMMWaveIn::onData(const QByteArray &bytes) {
     } else {
         m_pending.append(bytes);
     }
-    const qint64 mayWait = std::max<qint64>(
-        m_numBuffers, (outputBytesPerSecond() * kKeepMs / 1000 + m_deliverSize - 1) / m_deliverSize);
-    const qint64 waiting = m_pending.size() / m_deliverSize;
-    if (waiting > mayWait) {
-        const qint64 drop = waiting - mayWait;
-        dropOldest(drop * m_deliverSize);
-        m_dropped += drop;
-    }
-    // A handler that runs an event loop of its own lets more data in: it waits above and
-    // is handed on by the loop below, which is still running.
-    if (m_delivering)
+    // A handler that runs an event loop of its own lets more data in: it waits here and is
+    // handed on by the delivering loop, which is still running. Only sound that waits so
+    // may have to be dropped; a large piece arriving at once is handed on whole below.
+    if (m_delivering) {
+        const qint64 mayWait = std::max<qint64>(
+            m_numBuffers, (outputBytesPerSecond() * kKeepMs / 1000 + m_deliverSize - 1) / m_deliverSize);
+        const qint64 waiting = m_pending.size() / m_deliverSize;
+        if (waiting > mayWait) {
+            const qint64 drop = waiting - mayWait;
+            dropOldest(drop * m_deliverSize);
+            m_dropped += drop;
+        }
         return;
+    }
     deliverWholeBuffers();
 }
 
