@@ -254,3 +254,49 @@ TEST_F(PlaybackAudio, TenJumpsAndAHeldRewindLeaveTheSoundPlaying) {
 }
 
 }  // namespace
+
+// A sound server that went away and came back (a restart, a crash, a new login session) is
+// found again by the next Play, without restarting the program.
+TEST_F(PlaybackAudio, PlayIsHeardAfterTheServerRestarts) {
+    // The output was in use before the server went away.
+    form->btnplay->click();
+    ASSERT_TRUE(runEventsUntil([&] { return form->WavePlayer->Position() >= 300; }, 5000));
+    form->BtnStop->click();
+    ASSERT_TRUE(audiorig::stopServer());
+    runEventsFor(500);
+    ASSERT_TRUE(audiorig::startServer());
+    runEventsFor(500);
+
+    const std::vector<PitchRun> heard = runs(listenTo([&] { form->btnplay->click(); }));
+    std::vector<int> order;
+    for (const PitchRun &r : heard) {
+        std::printf("heard %d Hz for %.0f ms\n", r.pitch, r.ms);
+        order.push_back(r.pitch);
+    }
+    EXPECT_EQ(order, std::vector<int>(std::begin(kPitches), std::end(kPitches))) << fx.dialogs.errors.join(' ').toStdString();
+}
+
+// The server goes away while a recording plays: the window must not go on saying it plays
+// with nothing heard; once the server is back, Play is heard again.
+TEST_F(PlaybackAudio, ServerLostWhilePlayingEndsThePlaybackAndPlayWorksWhenItIsBack) {
+    form->btnplay->click();
+    ASSERT_TRUE(runEventsUntil([&] { return form->WavePlayer->Position() >= 300; }, 5000));
+    ASSERT_TRUE(audiorig::stopServer());
+    const bool ended = runEventsUntil([&] { return !form->WavePlayer->IsPlaying(); }, 8000);
+    std::printf("after the server went: playing=%d position=%lld errors=[%s] messages=%d\n",
+                int(form->WavePlayer->IsPlaying()), qint64(form->WavePlayer->Position()),
+                qPrintable(fx.dialogs.errors.join('|')), int(fx.dialogs.messages.size()));
+    EXPECT_TRUE(ended) << "the window still says it plays with no server";
+    EXPECT_FALSE(fx.dialogs.errors.isEmpty()) << "the lost output is told to the user";
+    if (!ended)
+        form->BtnStop->click();
+    ASSERT_TRUE(audiorig::startServer());
+    runEventsFor(500);
+    fx.dialogs.errors.clear();
+    fx.dialogs.messages.clear();
+    const std::vector<PitchRun> heard = runs(listenTo([&] { form->btnplay->click(); }));
+    std::vector<int> order;
+    for (const PitchRun &r : heard)
+        order.push_back(r.pitch);
+    EXPECT_EQ(order, std::vector<int>(std::begin(kPitches), std::end(kPitches))) << fx.dialogs.errors.join(' ').toStdString();
+}
