@@ -465,6 +465,7 @@ void TForm1::BuildMenu() {
                             GlyphKind::Record, false);
     CreatenewFileeveryHour1 = item(ools1, QStringLiteral("  Create new file on every hour"),
                                    QKeySequence(Qt::CTRL | Qt::Key_H), GlyphKind::NewFile, false);
+    PreRoll1 = item(ools1, QStringLiteral("Pre-roll"), QKeySequence(), GlyphKind::Record, false);
     ools1->addSeparator();
     Restoreprogramdefaults1 = item(ools1, QStringLiteral("Restore &Defaults"), QKeySequence(Qt::CTRL | Qt::Key_D),
                                    GlyphKind::Update);
@@ -538,6 +539,7 @@ void TForm1::BindHandlers() {
     bindAction(Playback1, &TForm1::Playback1Click);
     bindAction(RecordonStartup1, &TForm1::RecordonStartup1Click);
     bindAction(CreatenewFileeveryHour1, &TForm1::CreatenewFileeveryHour1Click);
+    bindAction(PreRoll1, &TForm1::PreRoll1Click);
     bindAction(Restoreprogramdefaults1, &TForm1::Restoreprogramdefaults1Click);
     bindAction(Help1, &TForm1::Help1Click);
     bindAction(Upgrade1, &TForm1::Upgrade1Click);

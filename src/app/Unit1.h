@@ -287,6 +287,27 @@ public:
     void Diskfree();
     // The level meter's value that the gate and the burst detector compare with the trigger.
     int InputLevel();
+    // Pre-roll: while PreRoll is "1", the input keeps up to PreRollLength milliseconds of
+    // the sound that the gate left out and the gate writes it ahead of each burst, so that
+    // the recording holds the start of every transmission. Both are stored settings ("PreRoll",
+    // "PreRoll Length"); off and 500 ms by default. Settings menu "Pre-roll" switches it.
+    QString PreRoll = QStringLiteral("0");
+    QString PreRollLength = QStringLiteral("500");
+    static constexpr int kDefaultPreRollMs = 500;
+    static constexpr int kMaxPreRollMs = 10000;
+    QAction *PreRoll1 = nullptr;
+    void PreRoll1Click(QObject *Sender);
+    // PreRoll and PreRollLength to the menu tick and the audio input.
+    void ApplyPreRoll();
+    // The pre-roll length in milliseconds from PreRollLength: 1..kMaxPreRollMs, the default
+    // for a text that is no number.
+    int PreRollMs() const;
+    // Where in the recording the gate last opened, before its pre-roll (milliseconds).
+    qint32 GateOpenedAtMs = 0;
+    // With pre-roll on, where the burst's log row starts: where the gate opened with its
+    // pre-roll, or, while it is still closed, the end of the recording, where it will open.
+    // Nothing with pre-roll off: the row then starts at the recorded time.
+    std::optional<qint32> PreRollBurstStartMs() const;
 
     // ---- Activity log (log/ui/Unit1Log.cpp) ----
     void On1Click(QObject *Sender);

@@ -30,13 +30,21 @@ bool TMMWaveFile::roomFor(qint64 count) const {
 }
 
 void TMMWaveFile::BufferReady(const QByteArray &buffer) {
-    const qint64 count = buffer.size();
-    if (m_started && m_enabled && m_wave.isOpen() && count > 0) {
-        if (!roomFor(count) || m_wave.write(buffer) <= 0)
-            Closed();
-    }
+    append(buffer);
     if (Output)
         Output(buffer);
+}
+
+void TMMWaveFile::writeAhead(const QByteArray &sound) {
+    append(sound);
+}
+
+void TMMWaveFile::append(const QByteArray &sound) {
+    const qint64 count = sound.size();
+    if (m_started && m_enabled && m_wave.isOpen() && count > 0) {
+        if (!roomFor(count) || m_wave.write(sound) <= 0)
+            Closed();
+    }
 }
 
 void TMMWaveFile::Stopped() { m_started = false; }

@@ -53,6 +53,12 @@ public:
     // The next component of the chain (the displays); receives every buffer.
     std::function<void(const QByteArray &buffer)> Output;
 
+    // Sound that belongs in the recording ahead of the next buffer (the pre-roll of a burst):
+    // written at once, under the same conditions and free-space check as a buffer, but not
+    // passed on to Output, which had it when it arrived. A failed write closes the component
+    // as it does for a buffer.
+    void writeAhead(const QByteArray &sound);
+
     void Opened(const WaveFormat &format);
     void Started();
     void BufferReady(const QByteArray &buffer);
@@ -61,6 +67,7 @@ public:
 
 private:
     bool roomFor(qint64 count) const;
+    void append(const QByteArray &sound);
 
     const DiskSpace &m_disk;
     TMMWave m_wave;

@@ -87,6 +87,68 @@ void TMMWaveIn::SetNumBuffers(int count) {
     m_numBuffers = std::max(1, count);
 }
 
+void TMMWaveIn::SetPreRollMs(qint64 ms) {
+    m_preRollMs = std::max<qint64>(0, ms);
+    trimPreRoll();
+}
+
+QByteArray TMMWaveIn::TakePreRoll() {
+    const QByteArray kept = std::exchange(m_preRoll, QByteArray());
+    m_preRollFrames.clear();
+    m_lastKept = 0;
+    return kept;
+}
+
+void TMMWaveIn::forgetPreRoll() {
+    m_lastKept = 0;
+    m_preRoll.clear();
+    m_preRollFrames.clear();
+}
+
+void TMMWaveIn::keepForPreRoll(const QByteArray &buffer) {
+    if (m_preRollMs <= 0 || buffer.isEmpty())
+        return;
+    if (m_frameMode) {
+        qsizetype sum = 0;
+        for (qsizetype f : m_takenFrames)
+            sum += f;
+        if (sum == buffer.size())
+            m_preRollFrames.insert(m_preRollFrames.end(), m_takenFrames.begin(), m_takenFrames.end());
+        else
+            m_preRollFrames.push_back(buffer.size());  // keeps the list in step with the bytes
+    }
+    m_preRoll.append(buffer);
+    m_lastKept = buffer.size();
+    trimPreRoll();
+}
+
+// Cuts what is kept down to the pre-roll length, at its oldest end, on a boundary where the
+// format may be cut. The last buffer left out, the one in which the sound rose, stays whole
+// even where one buffer is longer than the pre-roll.
+void TMMWaveIn::trimPreRoll() {
+    if (m_preRollMs <= 0) {
+        forgetPreRoll();
+        return;
+    }
+    const qint64 limit = std::max<qint64>(m_lastKept, m_preRollMs * outputBytesPerSecond() / 1000);
+    const qsizetype excess = m_preRoll.size() - limit;
+    if (excess <= 0)
+        return;
+    qsizetype cut = 0;
+    if (m_frameMode) {
+        while (!m_preRollFrames.empty() && cut < excess) {
+            cut += m_preRollFrames.front();
+            m_preRollFrames.pop_front();
+        }
+    } else {
+        const qsizetype unit = std::max<qsizetype>(1, m_waveFormat.blockAlign);
+        cut = (excess + unit - 1) / unit * unit;
+    }
+    m_preRoll.remove(0, std::min(cut, m_preRoll.size()));
+    if (m_preRoll.isEmpty())
+        m_preRollFrames.clear();
+}
+
 PcmFormat TMMWaveIn::captureFormat() const {
     PcmFormat f;
     if (!m_waveFormat.isPcm()) {
@@ -168,6 +230,7 @@ void TMMWaveIn::Start() {
     m_stopRequested = false;
     m_closeRequested = false;
     m_pendingError.clear();
+    forgetPreRoll();
     if (m_encoder && m_encoderUsed) {
         // A stage that has encoded (and been flushed by the last stop) starts afresh.
         try {
@@ -189,14 +252,17 @@ void TMMWaveIn::Start() {
         OnStart();
 }
 
+// The sound kept for the pre-roll would join sound across the pause: it is forgotten.
 void TMMWaveIn::Pause() {
     if (m_started)
         m_paused = true;
+    forgetPreRoll();
 }
 
 void TMMWaveIn::Restart() {
     if (m_started)
         m_paused = false;
+    forgetPreRoll();
 }
 
 void TMMWaveIn::Stop() {
@@ -320,10 +386,12 @@ QByteArray TMMWaveIn::takeBuffer() {
     const qsizetype size = nextBufferBytes();
     const QByteArray buffer = m_pending.left(size);
     m_pending.remove(0, size);
+    m_takenFrames.clear();
     if (m_frameMode) {
         qsizetype taken = 0;
         while (!m_frames.empty() && taken + m_frames.front() <= size) {
             taken += m_frames.front();
+            m_takenFrames.append(m_frames.front());
             m_frames.pop_front();
         }
     }
@@ -343,6 +411,7 @@ void TMMWaveIn::dropOldest(qsizetype bytes) {
     }
     dropped = std::min(dropped, m_pending.size());
     m_pending.remove(0, dropped);
+    forgetPreRoll();  // the sound kept no longer ends where the next buffer begins
     const qint64 ms = dropped * 1000 / outputBytesPerSecond();
     m_lostMs += ms;
     m_unreportedLostMs += ms;
@@ -358,6 +427,7 @@ void TMMWaveIn::onDeviceLoss(qint64 bytes) {
     m_unreportedLostMs += ms;
     m_capturedBytes += bytes;
     m_lostMs += ms;
+    forgetPreRoll();  // the sound kept no longer ends where the next buffer begins
     if (!m_delivering)
         reportLoss();
 }
@@ -387,6 +457,12 @@ void TMMWaveIn::deliver(const QByteArray &buffer) {
         OnBufferReady(buffer);
     if (Output)
         Output(buffer);
+    if (m_preRollMs <= 0)
+        return;
+    if (!m_started || !OutputWriting || OutputWriting())
+        forgetPreRoll();  // written (or the run is over): the next left-out sound starts afresh
+    else
+        keepForPreRoll(buffer);
 }
 
 void TMMWaveIn::runPendingRequests() {
@@ -445,6 +521,7 @@ void TMMWaveIn::doStop(bool flush) {
     }
     m_pending.clear();
     m_frames.clear();
+    forgetPreRoll();
     if (OutputStop)
         OutputStop();
     if (OnStop)
@@ -463,6 +540,7 @@ void TMMWaveIn::doClose(bool flush) {
     m_opened = false;
     m_paused = false;
     m_pending.clear();
+    forgetPreRoll();
     m_capturedBytes = 0;
     try {
         m_device.close();

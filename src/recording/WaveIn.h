@@ -101,6 +101,25 @@ public:
     // encoding its blocks decoded (call once per buffer, in order).
     QByteArray DisplayPcm(const QByteArray &buffer);
 
+    // ---- Pre-roll ----
+    // While PreRollMs() is above 0 the input keeps the most recent sound that Output left out
+    // (OutputWriting() false once the buffer was handed on), up to PreRollMs() of it, so that
+    // it can go into the recording ahead of a burst. What is kept is cut at its oldest end
+    // where the format may be cut: a sample frame (PCM, A-law, mu-law), a block (ADPCM,
+    // GSM) or a whole frame (MPEG Layer-3). The newest buffer left out, in which a sound rose,
+    // is kept whole even where a buffer is longer than PreRollMs() (GSM at 8000 Hz).
+    // A buffer that Output writes empties it, and so do Start(), Pause(), Restart(), Stop(),
+    // Close() and lost sound, so that what is kept always ends directly before the next
+    // buffer. 0, the default, keeps nothing.
+    qint64 PreRollMs() const { return m_preRollMs; }
+    void SetPreRollMs(qint64 ms);
+    // Whether Output writes the buffers it is handed now; asked once per buffer, after
+    // OnBufferReady and Output. Unset: it writes, and nothing is kept.
+    std::function<bool()> OutputWriting;
+    // The sound kept, oldest first, in the recording format; it is forgotten here.
+    QByteArray TakePreRoll();
+    qsizetype PreRollBytes() const { return m_preRoll.size(); }
+
     Notify OnOpen;
     Notify OnClose;
     Notify OnStart;
@@ -136,6 +155,9 @@ private:
     void takeLastSound();
     void deliverWholeBuffers();
     void deliver(const QByteArray &buffer);
+    void keepForPreRoll(const QByteArray &buffer);
+    void trimPreRoll();
+    void forgetPreRoll();
     void runPendingRequests();
     void doStop(bool flush);
     void doClose(bool flush);
@@ -166,4 +188,9 @@ private:
     std::unique_ptr<StreamEncoder> m_encoder;  // while open in a format that is encoded
     bool m_encoderUsed = false; // it has taken sound since it was made
     int m_deliverSize = 2004;   // bytes per buffer handed on while open
+    qint64 m_preRollMs = 0;
+    QByteArray m_preRoll;                   // left-out sound kept, oldest first
+    std::deque<qsizetype> m_preRollFrames;  // in frame mode, the lengths of its frames
+    QList<qsizetype> m_takenFrames;         // frame lengths of the buffer last taken
+    qsizetype m_lastKept = 0;               // size of the newest buffer kept, always kept whole
 };

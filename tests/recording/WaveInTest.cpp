@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QStringList>
 #include <ostream>
 #include <string>
@@ -555,6 +557,176 @@ TEST_F(WaveInTest, StopTakesTheSoundStillWaitingInTheDevice) {
     in.Stop();
     EXPECT_EQ(delivered, counting(0, 5004));
     EXPECT_EQ(readyEvents(), (QStringList{"ready 2004", "ready 2004", "ready 996"}));
+}
+
+// ---- Pre-roll ----------------------------------------------------------------------------
+
+// Stands in for a codec: 16-bit mono PCM in, units of a fixed number of samples out, each
+// unit filled with its running number so that the kept units can be told apart. Blocks are
+// all `unitBytes` long; frames (variable length, as MPEG Layer-3) add a byte to every third.
+class NumberedEncoder final : public StreamEncoder {
+public:
+    NumberedEncoder(int samplesPerUnit, int unitBytes, bool frames)
+        : m_pcmPerUnit(samplesPerUnit * 2), m_unitBytes(unitBytes), m_frames(frames) {}
+    QByteArray encode(const QByteArray &pcm) override {
+        m_waiting += pcm.size();
+        QByteArray out;
+        for (; m_waiting >= m_pcmPerUnit; m_waiting -= m_pcmPerUnit) {
+            const int size = m_unitBytes + (m_frames && m_made % 3 == 2 ? 1 : 0);
+            out.append(QByteArray(size, static_cast<char>(m_made % 251)));
+            m_sizes.append(size);
+            ++m_made;
+        }
+        return out;
+    }
+    QByteArray flush() override { return {}; }
+    QByteArray decodeToPcm(const QByteArray &) override { return {}; }
+    QList<qsizetype> takeFrameSizes() override {
+        QList<qsizetype> sizes = std::exchange(m_sizes, {});
+        return m_frames ? sizes : QList<qsizetype>();
+    }
+
+private:
+    int m_pcmPerUnit, m_unitBytes;
+    bool m_frames;
+    qsizetype m_waiting = 0;
+    int m_made = 0;
+    QList<qsizetype> m_sizes;
+};
+
+struct PreRollCase {
+    const char *name;
+    WaveFormat format;
+    int samplesPerUnit;  // encoded formats: samples per block or frame; 0 for PCM
+    bool frames;
+    qint64 preRollMs;
+    qsizetype expectedBytes;  // what is kept after the sound below
+};
+void PrintTo(const PreRollCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+WaveFormat encodedFormat(uint16_t tag, uint32_t bytesPerSecond, uint16_t blockAlign) {
+    WaveFormat f;
+    f.formatTag = tag;
+    f.samplesPerSec = 8000;
+    f.avgBytesPerSec = bytesPerSecond;
+    f.blockAlign = blockAlign;
+    f.bitsPerSample = 0;
+    return f;
+}
+
+class WaveInPreRoll : public WaveInTest, public ::testing::WithParamInterface<PreRollCase> {
+protected:
+    void SetUp() override {
+        const PreRollCase &c = GetParam();
+        in.SetWaveFormat(c.format);
+        if (c.samplesPerUnit > 0) {
+            in.EncoderFactory = [c](const WaveFormat &) -> std::unique_ptr<StreamEncoder> {
+                return std::make_unique<NumberedEncoder>(
+                    c.samplesPerUnit, int(c.format.blockAlign > 1 ? c.format.blockAlign : 288), c.frames);
+            };
+        }
+        in.Output = [this](const QByteArray &b) {
+            handedOn.append(b);
+            if (writing)
+                written.append(b);
+        };
+        in.OutputWriting = [this] { return writing; };
+        in.SetPreRollMs(c.preRollMs);
+    }
+    // Three seconds of capture, in 100 ms pieces.
+    void capture(int seconds = 3) {
+        const PcmFormat pcm = in.DisplayFormat();
+        const qsizetype piece = qsizetype(pcm.sampleRate / 10) * pcm.channels * (pcm.bitsPerSample / 8);
+        for (int i = 0; i < seconds * 10; ++i)
+            device.feed(counting(fed += piece, piece));
+    }
+    bool writing = false;
+    QByteArray handedOn, written;
+    qsizetype fed = 0;
+};
+
+// The newest sound left out, as much of it as the length allows, cut where the format may
+// be cut; the newest buffer always whole.
+TEST_P(WaveInPreRoll, KeepsTheNewestLeftOutSoundCutOnTheFormatsBoundaries) {
+    const PreRollCase &c = GetParam();
+    in.Start();
+    capture();
+    ASSERT_GT(handedOn.size(), c.expectedBytes);
+    EXPECT_EQ(in.PreRollBytes(), c.expectedBytes);
+    const QByteArray kept = in.TakePreRoll();
+    EXPECT_EQ(kept, handedOn.right(c.expectedBytes)) << "the newest sound, in order";
+    EXPECT_EQ(in.PreRollBytes(), 0) << "taken once";
+    in.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WaveInPreRoll,
+    ::testing::Values(
+        // 500 ms at 8000 bytes a second: two buffers less 8 bytes.
+        PreRollCase{"Pcm8Mono", WaveFormat::pcm(8000, 8, 1), 0, false, 500, 4000},
+        // 100 ms at 44100 bytes a second is 4410 bytes: 4408, whole 4-byte sample frames.
+        PreRollCase{"Pcm16StereoCutOnSampleFrames", WaveFormat::pcm(11025, 16, 2), 0, false, 100, 4408},
+        // Blocks of 256 bytes (505 samples) at 4055 bytes a second: 1000 ms is 4055 bytes,
+        // so 15 whole blocks.
+        PreRollCase{"AdpcmWholeBlocks", encodedFormat(0x11, 4055, 256), 505, false, 1000, 15 * 256},
+        // Blocks of 65 bytes at 1625 bytes a second; a buffer holds 30 of them (1.2 s),
+        // more than 500 ms: the newest buffer is kept whole.
+        PreRollCase{"GsmNewestBufferWhole", encodedFormat(0x31, 1625, 65), 320, false, 500, 30 * 65},
+        PreRollCase{"GsmTwoSecondsWholeBlocks", encodedFormat(0x31, 1625, 65), 320, false, 2000, 3250},
+        // Frames of 576 samples, 288 or 289 bytes, at 4000 bytes a second: 1500 ms is 6000
+        // bytes, so whole frames totalling no more: 20 frames, 7 of them of 289 bytes.
+        PreRollCase{"Mp3WholeFrames", encodedFormat(0x55, 4000, 1), 576, true, 1500, 20 * 288 + 7}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WaveInTest, PreRollEndsDirectlyBeforeTheNextBuffer) {
+    bool writing = false;
+    QByteArray handedOn;
+    in.Output = [&](const QByteArray &b) { handedOn.append(b); };
+    in.OutputWriting = [&] { return writing; };
+    in.SetPreRollMs(500);
+    in.Start();
+    device.feed(counting(0, 2004 * 3));
+    EXPECT_EQ(in.PreRollBytes(), 4000);
+    writing = true;  // a burst: what it writes is not kept
+    device.feed(counting(2004 * 3, 2004));
+    EXPECT_EQ(in.PreRollBytes(), 0);
+    writing = false;
+    device.feed(counting(2004 * 4, 2004));
+    EXPECT_EQ(in.TakePreRoll(), counting(2004 * 4, 2004)) << "only what was left out since the burst";
+
+    // A pause, a resume and lost sound each break the sound: what was kept is forgotten.
+    for (const char *step : {"pause", "restart", "loss"}) {
+        device.feed(counting(0, 2004));
+        ASSERT_EQ(in.PreRollBytes(), 2004) << step;
+        if (QByteArray(step) == "pause")
+            in.Pause();
+        else if (QByteArray(step) == "restart")
+            in.Restart();
+        else
+            device.lose(800);
+        EXPECT_EQ(in.PreRollBytes(), 0) << step;
+        in.Restart();
+    }
+
+    // Shortened: cut at once; off: nothing kept.
+    device.feed(counting(0, 2004 * 2));
+    in.SetPreRollMs(100);
+    EXPECT_EQ(in.TakePreRoll(), counting(2004 * 2 - 2004, 2004)) << "the newest buffer stays whole";
+    in.SetPreRollMs(0);
+    device.feed(counting(0, 2004 * 2));
+    EXPECT_EQ(in.PreRollBytes(), 0);
+    in.SetPreRollMs(500);
+    in.Stop();
+    EXPECT_EQ(in.PreRollBytes(), 0) << "a stopped run keeps nothing";
+}
+
+TEST_F(WaveInTest, WithoutAWritingQueryNothingIsKept) {
+    in.SetPreRollMs(500);
+    in.Start();
+    device.feed(counting(0, 2004 * 3));
+    EXPECT_EQ(in.PreRollBytes(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 sentrel_test(recording_window_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordingWindowTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordingWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PreRollWindowTest.cpp
   LIBS sentrel_window
   GUI)
 sentrel_test(recording_names_test

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "log/LogText.h"
+#include "shell/Texts.h"
 
 // ---- The log writers ------------------------------------------------------------------------
 
@@ -25,7 +26,12 @@ void TForm1::TransferDurationLogDataToFile() { Log.TransferDurationLogDataToFile
 // ---- Burst start and end ----------------------------------------------------------------------
 
 void TForm1::BurstStart() {
-    const BurstStartResult r = Log.BurstStart(DateLbl2, TimeLbl2, ActualRecordTime, RecordedMs);
+    // With pre-roll the row starts where the burst's pre-roll does, so that playing the row
+    // plays the whole transmission.
+    const std::optional<qint32> preRollStart = PreRollBurstStartMs();
+    const BurstStartResult r =
+        preRollStart ? Log.BurstStart(DateLbl2, TimeLbl2, FormatMilliseconds(*preRollStart), *preRollStart)
+                     : Log.BurstStart(DateLbl2, TimeLbl2, ActualRecordTime, RecordedMs);
     if (r.stampWritten)
         StampTxt->clear();
     // The stamp has gone with this row (or waits with it for the disk): a new one may be given.

@@ -97,6 +97,7 @@ void TForm1::BuildRecordingChain() {
     WaveIn1->OutputOpen = [this](const WaveFormat &f) { WaveFile1->Opened(f); };
     WaveIn1->OutputStart = [this] { WaveFile1->Started(); };
     WaveIn1->Output = [this](const QByteArray &b) { Guarded([&] { WaveFile1->BufferReady(b); }); };
+    WaveIn1->OutputWriting = [this] { return WaveFile1->isStarted() && WaveFile1->Enabled(); };
     WaveIn1->OutputStop = [this] { WaveFile1->Stopped(); };
     WaveIn1->OutputClose = [this] { Guarded([&] { WaveFile1->Closed(); }); };
     WaveIn1->OnOpen = [this] {
@@ -178,6 +179,7 @@ void TForm1::OpenAndStartRecording() {
         return;
     enableTimer(Timer1);
     PauseBtn->setEnabled(true);
+    GateOpenedAtMs = 0;
     for (QWidget *w : std::initializer_list<QWidget *>{btnplay, PlaySlider, BtnStop, btnback, btnforw,
                                                         BtnPause, btnfile})
         w->setEnabled(false);
@@ -374,7 +376,14 @@ void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
         setFill(StatusLbl, kRed);
         StatusLbl->setText(QStringLiteral("Recording"));
         trackbar1->setThumbColor(kRed);
+        const bool opens = !WaveFile1->Enabled();
         WaveFile1->setEnabled(true);
+        if (opens) {
+            // The sound left out just before this buffer goes in first (pre-roll; nothing
+            // is kept while it is off).
+            GateOpenedAtMs = clampToInt32(WaveFile1->Wave().position());
+            WaveFile1->writeAhead(WaveIn1->TakePreRoll());
+        }
     } else if (L < T && recording) {
         BurstFinishText = ActualRecordTime.left(20);
         WaveFile1->setEnabled(false);
@@ -383,6 +392,33 @@ void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
         setFill(Shape1, kGreen);
         trackbar1->setThumbColor(trackbar1->palette().color(QPalette::Button));
     }
+}
+
+// ---- Pre-roll ---------------------------------------------------------------------------
+
+void TForm1::PreRoll1Click(QObject *) {
+    PreRoll = PreRoll == u"1" ? QStringLiteral("0") : QStringLiteral("1");
+    ApplyPreRoll();
+}
+
+int TForm1::PreRollMs() const {
+    bool ok = false;
+    const int ms = PreRollLength.trimmed().toInt(&ok);
+    return ok ? std::clamp(ms, 1, kMaxPreRollMs) : kDefaultPreRollMs;
+}
+
+void TForm1::ApplyPreRoll() {
+    const bool on = PreRoll == u"1";
+    PreRoll1->setChecked(on);
+    WaveIn1->SetPreRollMs(on ? PreRollMs() : 0);
+}
+
+std::optional<qint32> TForm1::PreRollBurstStartMs() const {
+    if (PreRoll != u"1")
+        return std::nullopt;
+    if (WaveFile1->Enabled())
+        return GateOpenedAtMs;
+    return clampToInt32(WaveFile1->Wave().position());
 }
 
 void TForm1::trackbar1Change(QObject *) {

@@ -143,6 +143,12 @@ void TForm1::LoadSettings() {
         SetInputBitLength(16);
     else if (bitrate == u"b8Bit")
         SetInputBitLength(8);
+    // Pre-roll, without a probe: a store without the values keeps it off at 500 ms.
+    PreRoll = GetRegistryData(Settings, key, QStringLiteral("PreRoll")) == u"1" ? QStringLiteral("1")
+                                                                                : QStringLiteral("0");
+    const QString length = GetRegistryData(Settings, key, QStringLiteral("PreRoll Length"));
+    PreRollLength = length.isEmpty() ? QString::number(kDefaultPreRollMs) : length;
+    ApplyPreRoll();
 }
 
 void TForm1::SavetoRegistry() {
@@ -154,6 +160,8 @@ void TForm1::SavetoRegistry() {
     SetRegistryData(Settings, key, QStringLiteral("Bit Rate"), bitrate);
     SetRegistryData(Settings, key, QStringLiteral("ROS"), ROS);
     SetRegistryData(Settings, key, QStringLiteral("FOH"), FOH);
+    SetRegistryData(Settings, key, QStringLiteral("PreRoll"), PreRoll);
+    SetRegistryData(Settings, key, QStringLiteral("PreRoll Length"), PreRollLength);
 }
 
 // Both exit paths: save, stop and close the input, end. A failed save is reported and the
@@ -242,6 +250,10 @@ void TForm1::Restoreprogramdefaults1Click(QObject *) {
     SetStatusPanel(4, QStringLiteral("File On Hour: Disabled"));
     OnHour->stop();
     OnHour2->stop();
+    // Pre-roll off, at its default length.
+    PreRoll = QStringLiteral("0");
+    PreRollLength = QString::number(kDefaultPreRollMs);
+    ApplyPreRoll();
     // 7.
     Restoretopcm();
 }
