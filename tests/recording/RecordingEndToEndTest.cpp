@@ -374,4 +374,56 @@ INSTANTIATE_TEST_SUITE_P(
                       GatedFormat{"Mp3Stereo44k", WaveTag::MpegLayer3, 44100, 2, 0, 128}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// With pre-roll, the start of a transmission is in the file: the first 100 ms of a spoken
+// phrase, found in the recording by their shape, with the silence before them.
+TEST_F(RecordingEndToEnd, PreRollKeepsTheFirstHundredMillisecondsOfAPhrase) {
+    const Pcm speechFormat{8000, 16, 1};
+    const QString phrasePath = sourcePath(QStringLiteral("phrase.wav"));
+    Pcm got;
+    QByteArray pcm;
+    if (!speechWav(phrasePath, QStringLiteral("Unit four, respond to the north gate."), speechFormat)
+        || !readWav(phrasePath, &got, &pcm))
+        GTEST_SKIP() << "espeak-ng or sox missing";
+    const QByteArray phrase = trimmed(speechFormat, normalised(pcm, 0.8));
+    ASSERT_GT(phrase.size(), 1600);
+    w->PreRoll1->trigger();
+    ASSERT_EQ(w->WaveIn1->PreRollMs(), 500);
+
+    const QString path =
+        recordWhileSpeaking(silence(speechFormat, 1500) + phrase + silence(speechFormat, 1500));
+    ASSERT_FALSE(path.isEmpty()) << errors().toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errors().toStdString();
+    TMMWave wave;
+    wave.setFileName(path);
+    ASSERT_TRUE(wave.isValid());
+    const std::vector<double> file = samples(Pcm{8000, 8, 1}, wave.readData(0, wave.dataSize()));
+    const std::vector<double> first = samples(speechFormat, phrase.left(1600));  // 100 ms
+    ASSERT_GT(file.size(), first.size());
+
+    // Normalised correlation of the phrase's first 100 ms with the file at every offset in
+    // its first second and a half.
+    double best = -1;
+    size_t bestAt = 0;
+    double firstEnergy = 0;
+    for (double v : first)
+        firstEnergy += v * v;
+    for (size_t at = 0; at + first.size() <= file.size() && at < 12000; ++at) {
+        double dot = 0, energy = 0;
+        for (size_t i = 0; i < first.size(); ++i) {
+            dot += first[i] * file[at + i];
+            energy += file[at + i] * file[at + i];
+        }
+        const double r = energy > 0 ? dot / std::sqrt(firstEnergy * energy) : 0;
+        if (r > best) {
+            best = r;
+            bestAt = at;
+        }
+    }
+    std::printf("the phrase's first 100 ms found %.0f ms into the file (correlation %.2f)\n", bestAt / 8.0,
+                best);
+    EXPECT_GT(best, 0.8) << "the start of the phrase is in the file";
+    ASSERT_GT(bestAt, 80u) << "with silence before it";
+    EXPECT_LT(rms(std::vector<double>(file.begin(), file.begin() + long(bestAt))), 0.05);
+}
+
 }  // namespace
