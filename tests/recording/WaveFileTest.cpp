@@ -75,6 +75,26 @@ TEST_F(WaveFileChain, WritesOnlyEnabledBuffersJoinedAndPassesOnEveryOne) {
     EXPECT_EQ(disk.lastPath, file());
 }
 
+// Sound written ahead of a buffer (a burst's pre-roll) goes into the file like a buffer but
+// is not passed on again; with the gate closed, or too little room, it is not written, and
+// the room check closes the recording as it does for a buffer.
+TEST_F(WaveFileChain, SoundWrittenAheadJoinsTheFileOnlyWhileEnabled) {
+    openAndStart();
+    wf.writeAhead(buffer('x'));  // the gate is closed
+    wf.setEnabled(true);
+    wf.writeAhead(QByteArray(1000, 'p'));
+    wf.BufferReady(buffer('a'));
+    EXPECT_EQ(passedOn, std::vector<QByteArray>{buffer('a')});
+    EXPECT_EQ(wf.Wave().dataSize(), 1000 + 2004);
+    disk.free = needed(1000) - 1;
+    wf.writeAhead(QByteArray(1000, 'q'));
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(wf.isOpened());
+    TMMWave r;
+    r.setFileName(file());
+    EXPECT_EQ(r.readData(0, 1 << 20), QByteArray(1000, 'p') + buffer('a'));
+}
+
 // The end of a burst makes the file on disk a whole WAVE file up to the burst's last byte,
 // so a program that dies in the silence after it has lost nothing.
 TEST_F(WaveFileChain, BurstEndPutsTheSizesOnDisk) {
