@@ -318,4 +318,19 @@ TEST_F(CallsWindow, TheTimelineFollowsTheLogWindow) {
     EXPECT_EQ(view->selectedItem(), 4);
 }
 
+// Every text of the hour marks lies inside the view, the last mark's at the right edge too,
+// at the width the window opens with and at narrower and wider ones.
+TEST_F(CallsWindow, TheTimelinesHourTextsFitInTheView) {
+    form->Timeline1->trigger();
+    TTimelineView *view = form->TimelineForm->View;
+    for (int width : {view->minimumWidth(), 720, 1100}) {
+        view->resize(width, view->height());
+        const QVector<QRect> texts = view->markTextRects();
+        ASSERT_EQ(texts.size(), 3 + 2) << "a time at each of three marks, a count at each full hour";
+        for (const QRect &r : texts)
+            EXPECT_TRUE(view->rect().contains(r))
+                << "width " << width << ": text at " << r.x() << ".." << r.right();
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "log/ui/TimelineForm.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -48,26 +49,60 @@ QPoint TTimelineView::barCentre(int item) const {
     return QPoint(-1, -1);
 }
 
+QFont TTimelineView::markFont() const {
+    QFont small = font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+    return small;
+}
+
+QVector<TTimelineView::MarkText> TTimelineView::markTexts() const {
+    QVector<MarkText> texts;
+    const QRect strip = barStrip();
+    const QFontMetrics metrics(markFont());
+    const QVector<TimelineHour> &hours = m_timeline.hours();
+    const auto place = [&](int x, int baseline, const QString &text) {
+        const int w = metrics.horizontalAdvance(text);
+        int left = x + 2;
+        if (left + w > width() - 2)
+            left = x - 2 - w;  // the last mark stands at the right edge
+        left = std::max(0, left);
+        texts.append({text, QRect(left, baseline - metrics.ascent(), w, metrics.height()), baseline});
+    };
+    for (int i = 0; i <= hours.size() && !hours.isEmpty(); ++i) {
+        const QDateTime at = i < hours.size() ? hours[i].hour : m_timeline.spanEnd();
+        const int x = strip.left() + int(m_timeline.xOf(at, strip.width()));
+        place(x, kMargin + 12, at.time().toString(QStringLiteral("HH:mm")));
+        if (i < hours.size())
+            place(x, kMargin + 27,
+                  hours[i].calls == 1 ? QStringLiteral("1 call")
+                                      : QStringLiteral("%1 calls").arg(hours[i].calls));
+    }
+    return texts;
+}
+
+QVector<QRect> TTimelineView::markTextRects() const {
+    QVector<QRect> rects;
+    for (const MarkText &t : markTexts())
+        rects.append(t.rect);
+    return rects;
+}
+
 void TTimelineView::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const QRect strip = barStrip();
     p.setPen(kDimLime);
     p.drawRect(strip.adjusted(0, 0, -1, -1));
-    QFont small = font();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
-    p.setFont(small);
+    p.setFont(markFont());
     const QVector<TimelineHour> &hours = m_timeline.hours();
+    p.setPen(kDimLime);
     for (int i = 0; i <= hours.size() && !hours.isEmpty(); ++i) {
         const QDateTime at = i < hours.size() ? hours[i].hour : m_timeline.spanEnd();
         const int x = strip.left() + int(m_timeline.xOf(at, strip.width()));
-        p.setPen(kDimLime);
         p.drawLine(x, strip.top() - 4, x, strip.bottom() + 4);
-        p.setPen(kLime);
-        p.drawText(QPoint(x + 2, kMargin + 12), at.time().toString(QStringLiteral("HH:mm")));
-        if (i < hours.size())
-            p.drawText(QPoint(x + 2, kMargin + 27),
-                       hours[i].calls == 1 ? QStringLiteral("1 call") : QStringLiteral("%1 calls").arg(hours[i].calls));
     }
+    p.setPen(kLime);
+    for (const MarkText &t : markTexts())
+        p.drawText(QPoint(t.rect.left(), t.baseline), t.text);
     const QVector<TimelineBar> &bars = m_timeline.bars();
     for (const TimelineBar &b : bars) {
         const double x0 = m_timeline.xOf(b.begin, strip.width());

@@ -4,6 +4,9 @@
 // highlighted, and a click on a bar asks for that call to be played.
 #include "log/ActivityTimeline.h"
 
+#include <QFont>
+#include <QRect>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +23,10 @@ public:
     // The point at the middle of the bar of log window item `item`; (-1, -1) when it has none.
     QPoint barCentre(int item) const;
     static constexpr int kMinBarWidth = 3;
+    // Where the texts of the hour marks (the time, and the call count of each full hour) are
+    // drawn, in the view's coordinates, mark by mark. A text that would pass the right edge
+    // is drawn to the left of its mark.
+    QVector<QRect> markTextRects() const;
 
     std::function<void(int item)> onBarClicked;
 
@@ -28,6 +35,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    struct MarkText {
+        QString text;
+        QRect rect;    // its bounding box
+        int baseline;  // where it is drawn
+    };
+    QFont markFont() const;
+    QVector<MarkText> markTexts() const;
+
     ActivityTimeline m_timeline;
     int m_selected = -1;
 };
