@@ -93,15 +93,22 @@ void TMMWaveIn::SetPreRollMs(qint64 ms) {
 }
 
 QByteArray TMMWaveIn::TakePreRoll() {
-    const QByteArray kept = std::exchange(m_preRoll, QByteArray());
-    m_preRollFrames.clear();
-    m_lastKept = 0;
+    QByteArray kept;
+    kept.reserve(m_preRollBytes);
+    qsizetype skip = m_preRollCut;
+    for (const QByteArray &b : m_preRoll) {
+        kept.append(b.constData() + skip, b.size() - skip);
+        skip = 0;
+    }
+    forgetPreRoll();
     return kept;
 }
 
 void TMMWaveIn::forgetPreRoll() {
     m_lastKept = 0;
     m_preRoll.clear();
+    m_preRollCut = 0;
+    m_preRollBytes = 0;
     m_preRollFrames.clear();
 }
 
@@ -117,7 +124,8 @@ void TMMWaveIn::keepForPreRoll(const QByteArray &buffer) {
         else
             m_preRollFrames.push_back(buffer.size());  // keeps the list in step with the bytes
     }
-    m_preRoll.append(buffer);
+    m_preRoll.push_back(buffer);  // shares the buffer's bytes: nothing is copied
+    m_preRollBytes += buffer.size();
     m_lastKept = buffer.size();
     trimPreRoll();
 }
@@ -131,7 +139,7 @@ void TMMWaveIn::trimPreRoll() {
         return;
     }
     const qint64 limit = std::max<qint64>(m_lastKept, m_preRollMs * outputBytesPerSecond() / 1000);
-    const qsizetype excess = m_preRoll.size() - limit;
+    const qsizetype excess = m_preRollBytes - limit;
     if (excess <= 0)
         return;
     qsizetype cut = 0;
@@ -144,9 +152,16 @@ void TMMWaveIn::trimPreRoll() {
         const qsizetype unit = std::max<qsizetype>(1, m_waveFormat.blockAlign);
         cut = (excess + unit - 1) / unit * unit;
     }
-    m_preRoll.remove(0, std::min(cut, m_preRoll.size()));
-    if (m_preRoll.isEmpty())
-        m_preRollFrames.clear();
+    // Whole buffers go; within the oldest one left, only where the kept sound begins moves.
+    cut = std::min(cut, m_preRollBytes);
+    m_preRollBytes -= cut;
+    m_preRollCut += cut;
+    while (!m_preRoll.empty() && m_preRollCut >= m_preRoll.front().size()) {
+        m_preRollCut -= m_preRoll.front().size();
+        m_preRoll.pop_front();
+    }
+    if (m_preRoll.empty())
+        forgetPreRoll();
 }
 
 PcmFormat TMMWaveIn::captureFormat() const {

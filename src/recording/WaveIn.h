@@ -118,7 +118,7 @@ public:
     std::function<bool()> OutputWriting;
     // The sound kept, oldest first, in the recording format; it is forgotten here.
     QByteArray TakePreRoll();
-    qsizetype PreRollBytes() const { return m_preRoll.size(); }
+    qsizetype PreRollBytes() const { return m_preRollBytes; }
 
     Notify OnOpen;
     Notify OnClose;
@@ -189,7 +189,9 @@ private:
     bool m_encoderUsed = false; // it has taken sound since it was made
     int m_deliverSize = 2004;   // bytes per buffer handed on while open
     qint64 m_preRollMs = 0;
-    QByteArray m_preRoll;                   // left-out sound kept, oldest first
+    std::deque<QByteArray> m_preRoll;       // left-out buffers kept, oldest first
+    qsizetype m_preRollCut = 0;             // bytes of the oldest one that are no longer kept
+    qsizetype m_preRollBytes = 0;           // bytes kept
     std::deque<qsizetype> m_preRollFrames;  // in frame mode, the lengths of its frames
     QList<qsizetype> m_takenFrames;         // frame lengths of the buffer last taken
     qsizetype m_lastKept = 0;               // size of the newest buffer kept, always kept whole
