@@ -109,6 +109,8 @@ QByteArray ActivityLog::startHalf(const QString &dateText, const QString &timeTe
     QString text;
     if (!PendingStamp.isEmpty())
         text = QLatin1String(kStampPrefix) + PendingStamp + QLatin1String(kLineEnd);
+    for (const QString &notice : pendingNotices())
+        text += QLatin1String(kStampPrefix) + notice + QLatin1String(kLineEnd);
     text += dateText + u',' + u' ' + timeText + u',' + QStringLiteral("  ") + BurstStartText +
             u',' + QStringLiteral("  ");
     return EncodeLogText(text);
@@ -123,6 +125,7 @@ bool ActivityLog::TransferstartLogDataToFile(const QString &dateText, const QStr
     // The stamp goes with its row: once handed to the writer it is no longer pending, even
     // when the write has to be completed later.
     PendingStamp.clear();
+    takeNotices();
     append(LogPath, text, true);
     return stamp;
 }
@@ -142,6 +145,31 @@ void ActivityLog::TransferDurationLogDataToFile(int logWinCount) {
     append(ChangeFileExt(LogPath, QStringLiteral(".log")),
            EncodeLogText(QStringLiteral("   ") + BurstDurationText + QLatin1String(kLineEnd)),
            false);
+}
+
+QStringList ActivityLog::pendingNotices() const {
+    const QString log = ChangeFileExt(LogPath, QStringLiteral(".log"));
+    QStringList out;
+    for (const Notice &n : m_notices)
+        if (n.logPath == log)
+            out << n.text;
+    return out;
+}
+
+QStringList ActivityLog::takeNotices() {
+    const QStringList out = pendingNotices();
+    m_notices.clear();
+    return out;
+}
+
+void ActivityLog::AddNotice(const QString &text) {
+    const QString log = ChangeFileExt(LogPath, QStringLiteral(".log"));
+    m_notices.removeIf([&](const Notice &n) { return n.logPath != log; });
+    if (LogFileExists(LogPath) && !RowInProgress()) {
+        append(log, EncodeLogText(QLatin1String(kStampPrefix) + text + QLatin1String(kLineEnd)), true);
+        return;
+    }
+    m_notices.append({log, text});
 }
 
 BurstStartResult ActivityLog::BurstStart(const QString &dateText, const QString &timeText,
@@ -169,6 +197,7 @@ BurstStartResult ActivityLog::BurstStart(const QString &dateText, const QString 
         // creates it again first.
         keep(LogPath, startHalf(dateText, timeText), true);
         PendingStamp.clear();
+        takeNotices();
     }
     r.stampWritten = hadStamp && PendingStamp.isEmpty();
     r.enableShowLog = LogFileExists(LogPath);

@@ -84,6 +84,14 @@ public:
     // logWinCount: the number of items in LogWin now.
     BurstEndResult BurstEnd(const QString &actualRecordTime, qint32 recordedMs, int logWinCount);
 
+    // A notice of the program's own about the recording at LogPath (sound that could not be
+    // kept): written at once as an "Activity: " line when that log exists and no row is in
+    // progress, else before the next burst's row of the same log (after any stamp). A notice
+    // still waiting when the recording changes is dropped with it. Throws AppError.
+    void AddNotice(const QString &text);
+    // Notices waiting for the next row of the log at LogPath.
+    QStringList pendingNotices() const;
+
     // The stamp command: false (nothing changes) for an empty text; else PendingStamp :=
     // stampTxt and true (the window disables StampBtn).
     bool StampBtnClick(const QString &stampTxt);
@@ -97,6 +105,13 @@ public:
 
 private:
     void createWithHeader(const char *header);
+    struct Notice {
+        QString logPath;  // the ".log" path it belongs to
+        QString text;
+    };
+    QList<Notice> m_notices;
+    // Takes the notices of the current log out of waiting (and drops those of other logs).
+    QStringList takeNotices();
     // Appends the kept text of this log, then `text`; on failure keeps whatever was not
     // written and throws.
     void append(const QString &path, const QByteArray &text, bool startsLine);

@@ -109,6 +109,27 @@ TEST_F(ActivityLogTest, StampIsWrittenBeforeTheNextRowAndSelectedAfterReload) {
     EXPECT_EQ(log.LogRowsBefore, 3);
 }
 
+// A notice given before the recording's first burst waits for that burst and follows its
+// stamp; one left waiting when the recording changes does not reach the next recording's log.
+TEST_F(ActivityLogTest, NoticeWaitsForItsOwnLogsNextRowAfterTheStamp) {
+    log.LogPath = path("first");
+    log.AddNotice(QStringLiteral("lost 1"));
+    EXPECT_FALSE(QFile::exists(path("first.log")));
+    log.StampBtnClick(QStringLiteral("net"));
+    start(1000);
+    end(2000);
+    EXPECT_EQ(contents(path("first.log")), kHeader54 +
+                                               "Activity: net\r\n"
+                                               "Activity: lost 1\r\n"
+                                               "20/11/2002, 14:05:33,  0:01.000,  0:02.000,   0:01.000\r\n");
+    start(3000);
+    log.AddNotice(QStringLiteral("lost 2"));  // the row is half written: it waits
+    log.LogPath = path("second");
+    start(500);
+    end(700);
+    EXPECT_EQ(contents(path("second.log")), kHeader54 + "20/11/2002, 14:05:33,  0:00.500,  0:00.700,   0:00.200\r\n");
+}
+
 TEST_F(ActivityLogTest, EmptyStampChangesNothing) {
     log.PendingStamp = QStringLiteral("kept");
     EXPECT_FALSE(log.StampBtnClick(QString()));

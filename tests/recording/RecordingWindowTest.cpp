@@ -4,6 +4,7 @@
 #include "support/AudioRig.h"
 #include "support/FormFixture.h"
 
+#include "log/LogText.h"
 #include "playback/WavePlayer.h"
 #include "recording/Wave.h"
 #include "shell/Texts.h"
@@ -553,6 +554,51 @@ TEST_F(RecordingWindow, BurstDetectorTakesTurnsWhileLogging) {
     EXPECT_TRUE(w->StartTime1->isActive());  // logging off: nothing happens
     EXPECT_FALSE(w->EndTime1->isActive());
     closeRecording();
+}
+
+
+// Sound the input had to drop is told to the user and written into the recording's log where
+// the gap is: at once between bursts, before the next row when a burst is in progress.
+TEST_F(RecordingWindow, LostSoundIsToldAndWrittenIntoTheLog) {
+    const auto burst = [&] {
+        arrive(tone());
+        arrive(tone());
+        w->PosTimerTimer(w->PosTimer);
+        w->DetectSignalTimer(w->DetectSignal);
+        w->StartTime1Timer(w->StartTime1);
+    };
+    const auto burstEnd = [&] {
+        arrive(quiet());
+        arrive(quiet());
+        w->PosTimerTimer(w->PosTimer);
+        w->EndTime1Timer(w->EndTime1);
+    };
+    const QString lost = QStringLiteral("Activity: 0:01.000 of captured sound could not be kept and is missing "
+                                        "from the recording: the program was held up for too long.");
+    record();
+    burst();
+    burstEnd();
+    f.capture.lose(8000);  // between bursts
+    ASSERT_EQ(f.dialogs.errors.size(), 1);
+    EXPECT_TRUE(f.dialogs.errors[0].startsWith(QStringLiteral("0:01.000 of captured sound could not be kept")))
+        << f.dialogs.errors[0].toStdString();
+    burst();
+    f.capture.lose(8000);  // during a burst: its row is half written
+    burstEnd();
+    burst();
+    burstEnd();
+    closeRecording();
+
+    QFile log(ChangeFileExt(w->LogPath, QStringLiteral(".log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 8) << lines.join(u'|').toStdString();  // header, empty, 5 lines, end
+    EXPECT_FALSE(lines[2].startsWith(QStringLiteral("Activity")));
+    EXPECT_EQ(lines[3], lost);
+    EXPECT_FALSE(lines[4].startsWith(QStringLiteral("Activity")));
+    EXPECT_EQ(lines[5], lost);
+    EXPECT_FALSE(lines[6].startsWith(QStringLiteral("Activity")));
+    EXPECT_EQ(f.dialogs.errors.size(), 2);
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ public:
         if (running && m_data)
             m_data(bytes);
     }
+    // The device had to drop this much captured sound (its buffer overflowed).
+    void lose(qint64 bytes) {
+        if (running && m_loss)
+            m_loss(bytes);
+    }
     // The device disappears while running.
     void unplug(const QString &message) {
         running = false;

@@ -224,6 +224,14 @@ void TForm1::WaveIn1Lost(qint64 Ms) {
                                         "the program was held up for too long.")
                              .arg(FormatMilliseconds(Ms));
     qWarning().noquote() << text;
+    // Said in the recording's log too, where the gap is: before the next row.
+    if (EditLogging == u"1") {
+        try {
+            Log.AddNotice(text);
+        } catch (const AppError &) {
+            // The log cannot be written now: its next write reports that; the loss is told below.
+        }
+    }
     throw AppError(text);
 }
 
