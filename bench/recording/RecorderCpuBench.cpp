@@ -1,17 +1,26 @@
-// Prints the processor time the recorder takes, as a share of one core; asserts nothing.
-//  - idle: the window open, no input (its timers and displays only), with the output volume
-//    on the sound server and the two shipped prefix lists in the working folder;
+// Prints what the recorder costs while it waits and while it works; asserts nothing.
+// For each phase, over the same span: the processor time of the whole process as a share of
+// one core, its wake-ups per second (voluntary context switches of all its threads, from
+// /proc) and its resident memory:
+//  - idle: the window shown, no input, with the output volume on the sound server and the
+//    two shipped prefix lists in the working folder;
+//  - monitoring: Monitor Input on, silence from the input;
 //  - recording at the defaults (8 kHz, 8 bits, mono, trigger 10) while speech with pauses
-//    plays into the microphone of a private sound server, so the gate opens and closes.
-// The process's own time is measured (getrusage), the sound server's is not.
+//    plays into the microphone of a private sound server, so the gate opens and closes;
+//    `sox -d` with a silence effect and a bare `parec` record the same input at the same
+//    time, and their figures are printed beside the recorder's;
+//  - playing a long recording.
+// Also the time from the application object's creation to the window's first paint.
+// The benchmark's own process drives the window; nothing of its own ticks while measuring.
 //
-// Usage: bench_recorder_cpu [recording seconds, default 60] [idle seconds, default 20]
+// Usage: bench_recorder_cpu [seconds per phase, default 60]
 #include "app/Unit1.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
-#include "platform/PulseMixer.h"
 #include "platform/PulseCaptureDevice.h"
+#include "platform/PulseMixer.h"
+#include "recording/WaveIn.h"
 #include "widgets/TMMSlider.h"
 
 #include <QApplication>
@@ -21,61 +30,153 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 class SilentDialogs final : public Dialogs {
 public:
+    QString playFile;  // what the open dialog picks
     MsgResult messageBox(const QString &text, const QString &, MsgType, MsgButtons) override {
         std::printf("message: %s\n", qPrintable(text));
         return MsgResult::No;
     }
     void errorBox(const QString &message) override { std::printf("error: %s\n", qPrintable(message)); }
-    QString openFileName(const FileDialogSpec &) override { return {}; }
+    QString openFileName(const FileDialogSpec &) override { return playFile; }
     QString saveFileName(const FileDialogSpec &) override { return {}; }
 };
 
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-bool run(const QString &program, const QStringList &args, int timeoutMs = 30000) {
+bool run(const QString &program, const QStringList &args, int timeoutMs = 60000) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(program, args);
     return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// Runs the event loop for `seconds` and returns the process's processor time in that span as
-// a percentage of one core. `tick` runs every 100 ms.
-template <class F>
-double measure(int seconds, F tick) {
-    QEventLoop loop;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { tick(); });
-    ticker.start(100);
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+// One reading of a process's counters from /proc.
+struct Sample {
+    double cpuSeconds = 0;  // user + system, all threads
+    long long switches = 0;  // voluntary context switches, all threads: the wake-ups
+    long long mainSwitches = 0;  // those of the main thread alone
+    long rssKiB = 0;
+};
+
+long long statusField(const QByteArray &status, const char *name) {
+    for (const QByteArray &line : status.split('\n'))
+        if (line.startsWith(name))
+            return line.mid(int(qstrlen(name))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Sample sample(qint64 pid) {
+    Sample s;
+    const QString dir = QStringLiteral("/proc/%1").arg(pid);
+    const QByteArray stat = readAll(dir + QStringLiteral("/stat"));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the line, in clock ticks; they cover all threads
+    s.cpuSeconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    const QByteArray status = readAll(dir + QStringLiteral("/status"));
+    s.rssKiB = long(statusField(status, "VmRSS:"));
+    s.mainSwitches = statusField(status, "voluntary_ctxt_switches:");
+    for (const QString &task : QDir(dir + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        s.switches += statusField(readAll(dir + QStringLiteral("/task/") + task + QStringLiteral("/status")),
+                                  "voluntary_ctxt_switches:");
+    return s;
+}
+
+struct Figures {
+    double cpuPercent = 0;
+    double wakeups = 0;
+    double mainWakeups = 0;
+    long rssKiB = 0;
+};
+
+Figures between(const Sample &a, const Sample &b, double seconds) {
+    return {100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, double(b.switches - a.switches) / seconds,
+            double(b.mainSwitches - a.mainSwitches) / seconds, b.rssKiB};
+}
+
+void print(const char *what, const Figures &f) {
+    std::printf("  %-34s %6.2f %% of one core  %7.1f wake-ups/s (main thread %6.1f)  RSS %5.1f MiB\n", what,
+                f.cpuPercent, f.wakeups, f.mainWakeups, f.rssKiB / 1024.0);
+    std::fflush(stdout);
+}
+
+// Runs the event loop for `seconds` and measures this process and the given others over it.
+std::vector<Figures> measure(int seconds, const std::vector<qint64> &others = {}) {
+    std::vector<qint64> pids{qint64(getpid())};
+    pids.insert(pids.end(), others.begin(), others.end());
+    std::vector<Sample> before;
+    for (qint64 pid : pids)
+        before.push_back(sample(pid));
     QElapsedTimer wall;
-    const double cpu0 = cpuSeconds();
     wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    return 100.0 * (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
+    const double spent = double(wall.elapsed()) / 1000.0;
+    std::vector<Figures> out;
+    for (size_t i = 0; i < pids.size(); ++i)
+        out.push_back(between(before[i], sample(pids[i]), spent));
+    return out;
+}
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class FirstPaint : public QObject {
+public:
+    QElapsedTimer since;
+    qint64 paintedMs = -1;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint && paintedMs < 0)
+            paintedMs = since.elapsed();
+        return false;
+    }
+};
+
+std::unique_ptr<QProcess> startProcess(const QString &program, const QStringList &args) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start(program, args);
+    if (!p->waitForStarted(5000)) {
+        std::printf("%s did not start\n", qPrintable(program));
+        return nullptr;
+    }
+    return p;
+}
+
+void stopProcess(std::unique_ptr<QProcess> &p) {
+    if (!p)
+        return;
+    p->terminate();
+    if (!p->waitForFinished(3000)) {
+        p->kill();
+        p->waitForFinished(3000);
+    }
+    p.reset();
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    const int recordSeconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
-    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -90,14 +191,20 @@ int main(int argc, char **argv) {
 
     int status = 0;
     {
+        FirstPaint firstPaint;
+        firstPaint.since.start();
         QApplication app(argc, argv);
         const QString speech = work.filePath(QStringLiteral("speech.wav"));
         const QString raw = work.filePath(QStringLiteral("raw.wav"));
+        const QString longPlay = work.filePath(QStringLiteral("long.wav"));
+        const int repeats = seconds / 4 + 2;
         if (!run(QStringLiteral("espeak-ng"),
                  {QStringLiteral("-w"), raw, QStringLiteral("Unit four, respond to the north gate. Engine seven is on scene.")})
             || !run(QStringLiteral("sox"), {raw, QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-b"),
                                             QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"), speech,
-                                            QStringLiteral("pad"), QStringLiteral("0"), QStringLiteral("3")})) {
+                                            QStringLiteral("pad"), QStringLiteral("0"), QStringLiteral("3")})
+            || !run(QStringLiteral("sox"), {speech, QStringLiteral("-b"), QStringLiteral("8"), longPlay,
+                                            QStringLiteral("repeat"), QString::number(repeats)})) {
             std::printf("espeak-ng or sox missing\n");
             status = 1;
         } else {
@@ -119,77 +226,87 @@ int main(int argc, char **argv) {
             seams.settingsPath = work.filePath(QStringLiteral("Sentrel.ini"));
             {
                 TForm1 form(seams);
+                form.installEventFilter(&firstPaint);
                 form.show();
-                measure(2, [] {});  // settle
+                for (int i = 0; i < 500 && firstPaint.paintedMs < 0; ++i)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+                const Sample started = sample(getpid());
+                std::printf("start-up: %lld ms from the application object to the window's first paint, RSS %.1f MiB\n",
+                            static_cast<long long>(firstPaint.paintedMs), started.rssKiB / 1024.0);
+                settle(2000);
+                std::printf("over %d s per phase:\n", seconds);
 
-                const double idle = measure(idleSeconds, [] {});
-                std::printf("idle, window shown, no input: %.2f %% of one core over %d s\n", idle, idleSeconds);
+                print("idle, window shown, no input", measure(seconds)[0]);
 
-                // Where the idle time goes: every timer of the window stopped, then one at a time.
-                const QList<QTimer *> timers = form.findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
-                QList<QTimer *> running;
-                for (QTimer *t : timers) {
-                    if (t->isActive()) {
-                        running << t;
-                        t->stop();
-                    }
-                }
-                const int share = std::max(2, idleSeconds / 4);
-                std::printf("  no timer running: %.2f %%\n", measure(share, [] {}));
-                const std::pair<const char *, QTimer *> named[] = {
-                    {"Timer2 (clock, free space)", form.Timer2}, {"Timer4 (date and time)", form.Timer4},
-                    {"DetectSignal (burst detector)", form.DetectSignal}, {"SampleTimer", form.SampleTimer},
-                    {"Timer5 (volume, prefix list size checks)", form.Timer5}};
-                for (const auto &[name, t] : named) {
-                    if (!running.contains(t))
-                        continue;
-                    t->start();
-                    std::printf("  only %s: %.2f %%\n", name, measure(share, [] {}));
-                    t->stop();
-                }
-                for (QTimer *t : running)
-                    t->start();
-                // The handlers' own work, without the timer's wake-up.
+                form.StartInput->click();  // Monitor Input
+                settle(1000);
+                print("monitoring the input (silence)", measure(seconds)[0]);
+                form.StartInput->click();  // Stop Input
+                settle(500);
+
+                // Speech with pauses into the microphone, for the recorder, sox and parec alike.
+                auto speaker = startProcess(
+                    QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("while :; do paplay -d sentrel_mic \"$0\" || exit 1; done"), speech});
+                auto sox = startProcess(QStringLiteral("sox"),
+                                        {QStringLiteral("-q"), QStringLiteral("-d"), QStringLiteral("-r"), QStringLiteral("8000"),
+                                         QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"),
+                                         work.filePath(QStringLiteral("sox.wav")), QStringLiteral("silence"),
+                                         QStringLiteral("1"), QStringLiteral("0.05"), QStringLiteral("4%"),
+                                         QStringLiteral("-1"), QStringLiteral("0.5"), QStringLiteral("4%")});
+                auto parec = startProcess(QStringLiteral("parec"),
+                                          {QStringLiteral("--rate=8000"), QStringLiteral("--format=u8"),
+                                           QStringLiteral("--channels=1"), QStringLiteral("--file-format=wav"),
+                                           work.filePath(QStringLiteral("parec.wav"))});
+                form.ReadyBtn->click();
+                settle(1000);
+                std::vector<qint64> others;
+                for (auto *p : {sox.get(), parec.get()})
+                    others.push_back(p ? p->processId() : qint64(getpid()));
+                const std::vector<Figures> recorded = measure(seconds, others);
+                const QString file = form.EditRecFilename;
+                form.StopBtn->click();
+                stopProcess(sox);
+                stopProcess(parec);
+                stopProcess(speaker);
+                print("recording speech with pauses", recorded[0]);
+                print("  beside it: sox -d with silence", recorded[1]);
+                print("  beside it: parec", recorded[2]);
+                std::printf("  (trigger %d; %lld bytes written, %lld buffers dropped)\n", form.trackbar1->position(),
+                            static_cast<long long>(QFileInfo(file).size()),
+                            static_cast<long long>(form.WaveIn1->DroppedBuffers()));
+
+                dialogs.playFile = longPlay;
+                form.btnfile->click();
+                form.btnplay->click();
+                settle(1000);
+                print("playing a recording", measure(seconds)[0]);
+                form.BtnStop->click();
+
+                form.showMinimized();
+                settle(1000);
+                print("idle, window minimised", measure(std::max(5, seconds / 4))[0]);
+                form.showNormal();
+                settle(500);
+
+                // The handlers' own work, without the wake-up.
                 auto perCall = [](auto &&f) {
                     constexpr int kCalls = 20000;
-                    const double cpu0 = cpuSeconds();
+                    QElapsedTimer t;
+                    t.start();
                     for (int i = 0; i < kCalls; ++i)
                         f();
-                    return (cpuSeconds() - cpu0) * 1e6 / kCalls;
+                    return double(t.nsecsElapsed()) / 1e3 / kCalls;
                 };
-                std::printf("  handler work per call: Timer2Timer %.1f us, Timer4Timer %.1f us, "
-                            "DetectSignalTimer %.1f us, Timer5Timer %.1f us, PrefixSizeCheckTimer %.1f us, "
-                            "MyListSizeCheckTimer %.1f us\n",
+                std::printf("handler work per call: Timer2Timer %.1f us, Timer4Timer %.1f us, "
+                            "DetectSignalTimer %.1f us, Timer5Timer %.1f us, PrefixSizeCheckTimer %.1f us\n",
                             perCall([&] { form.Timer2Timer(form.Timer2); }),
                             perCall([&] { form.Timer4Timer(form.Timer4); }),
                             perCall([&] { form.DetectSignalTimer(form.DetectSignal); }),
                             perCall([&] { form.Timer5Timer(form.Timer5); }),
-                            perCall([&] { form.PrefixSizeCheckTimer(form.Timer5); }),
-                            perCall([&] { form.MyListSizeCheckTimer(form.Timer5); }));
-                std::printf("  volume read by the window: %d, sound server %s\n", form.VolAdjust->position(),
+                            perCall([&] { form.PrefixSizeCheckTimer(form.Timer5); }));
+                std::printf("volume read by the window: %d, sound server %s\n", form.VolAdjust->position(),
                             mixer.isConnected() ? "connected" : "not connected");
-
-                form.ReadyBtn->click();
-                std::unique_ptr<QProcess> speaker;
-                int bursts = 0;
-                const double recording = measure(recordSeconds, [&] {
-                    if (!speaker || speaker->state() == QProcess::NotRunning) {
-                        speaker = std::make_unique<QProcess>();
-                        speaker->start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("sentrel_mic"), speech});
-                        ++bursts;
-                    }
-                });
-                const QString file = form.EditRecFilename;
-                form.StopBtn->click();
-                if (speaker) {
-                    speaker->kill();
-                    speaker->waitForFinished(2000);
-                }
-                std::printf("recording at 8000 Hz, 8 bits, mono, trigger %d: %.2f %% of one core over %d s "
-                            "(%d phrases played, %lld bytes written, %lld buffers dropped)\n",
-                            form.trackbar1->position(), recording, recordSeconds, bursts,
-                            static_cast<long long>(QFileInfo(file).size()),
-                            static_cast<long long>(form.WaveIn1->DroppedBuffers()));
             }
             QDir::setCurrent(oldDir);
         }
