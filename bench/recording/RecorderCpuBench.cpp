@@ -20,6 +20,7 @@
 #include "platform/DiskSpace.h"
 #include "platform/PulseCaptureDevice.h"
 #include "platform/PulseMixer.h"
+#include "platform/QtPlaybackDevice.h"
 #include "recording/WaveIn.h"
 #include "widgets/TMMSlider.h"
 
@@ -217,7 +218,9 @@ int main(int argc, char **argv) {
             SystemDiskSpace disk;
             PulseCaptureDevice capture;
             PulseMixer mixer;
+            QtPlaybackDevice playback;
             TForm1Seams seams;
+            seams.playbackDevice = &playback;
             seams.mixer = &mixer;
             seams.clock = &clock;
             seams.dialogs = &dialogs;
@@ -249,8 +252,9 @@ int main(int argc, char **argv) {
                     QStringLiteral("/bin/sh"),
                     {QStringLiteral("-c"), QStringLiteral("while :; do paplay -d sentrel_mic \"$0\" || exit 1; done"), speech});
                 auto sox = startProcess(QStringLiteral("sox"),
-                                        {QStringLiteral("-q"), QStringLiteral("-d"), QStringLiteral("-r"), QStringLiteral("8000"),
-                                         QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("-c"), QStringLiteral("1"),
+                                        {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+                                         QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-d"),
+                                         QStringLiteral("-b"), QStringLiteral("8"),
                                          work.filePath(QStringLiteral("sox.wav")), QStringLiteral("silence"),
                                          QStringLiteral("1"), QStringLiteral("0.05"), QStringLiteral("4%"),
                                          QStringLiteral("-1"), QStringLiteral("0.5"), QStringLiteral("4%")});

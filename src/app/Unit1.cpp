@@ -480,6 +480,8 @@ void TForm1::BuildMenu() {
 }
 
 void TForm1::BuildTimers() {
+    // Made before the timers, so that it goes before them when the window is destroyed.
+    Heart = new Heartbeat(*Seams.clock, this);
     auto timer = [this](int describedMs, bool running) {
         auto *t = new QTimer(this);
         t->setInterval(timerIntervalMs(describedMs));
@@ -508,10 +510,12 @@ void TForm1::BuildTimers() {
 template <class Control, class Signal>
 void TForm1::bind(Control *sender, Signal signal, void (TForm1::*handler)(QObject *)) {
     BindHandler(this, Seams.dialogs, sender, signal, handler);
+    // A command may change what a sleeping timer's rule reads.
+    connect(sender, signal, Heart, [heart = Heart] { heart->nudge(); });
 }
 
 void TForm1::bindTimer(QTimer *timer, void (TForm1::*handler)(QObject *)) {
-    bind(timer, &QTimer::timeout, handler);
+    BindHandler(this, Seams.dialogs, timer, &QTimer::timeout, handler);
 }
 
 void TForm1::bindAction(QAction *action, void (TForm1::*handler)(QObject *)) {
@@ -520,6 +524,7 @@ void TForm1::bindAction(QAction *action, void (TForm1::*handler)(QObject *)) {
         if (action->isCheckable())
             action->setChecked(!checked);
         Guarded([&] { (this->*handler)(action); });
+        Heart->nudge();
     });
 }
 
@@ -601,6 +606,63 @@ void TForm1::BindHandlers() {
     // three); each is its own guarded handler, in the order of their timers.
     bindTimer(Timer5, &TForm1::PrefixSizeCheckTimer);
     bindTimer(Timer5, &TForm1::MyListSizeCheckTimer);
+    AdoptTimers();
+}
+
+namespace {
+
+// The next moment after `t` at which the clock shows another second.
+QDateTime NextSecond(const QDateTime &t) { return t.addMSecs(1000 - t.time().msec()); }
+
+// The next moment after `t` at which the clock's minutes and seconds read `secondOfHour`
+// (0 for "00:00").
+QDateTime NextSecondOfHour(const QDateTime &t, int secondOfHour) {
+    const QTime time = t.time();
+    const int now = time.minute() * 60 + time.second();
+    int ahead = (secondOfHour - now + 3600) % 3600;
+    if (ahead == 0)
+        ahead = 3600;
+    return t.addMSecs(qint64(ahead) * 1000 - time.msec());
+}
+
+}  // namespace
+
+// Which timers sleep when. Each rule says when a tick would find nothing to do beyond what
+// the previous tick did; commands and changes of the buttons the rules read nudge every
+// sleeping timer into one more tick, so what the timers keep reads as if every tick had run.
+void TForm1::AdoptTimers() {
+    using Rule = Heartbeat::Rule;
+    const auto recordAvailable = [this] { return ReadyBtn->isEnabled(); };
+    const auto noRecordingOpen = [this] { return !StopBtn->isEnabled(); };
+    // Clock labels and the sound-editor command: the texts change with the second; the
+    // command's enabling with the playback path, which only commands change.
+    Heart->adopt(Timer4, Rule{{}, NextSecond});
+    // `filehour` changes with the second; the free space with our own writing, that is while a
+    // recording is open (between seconds, other programs' writing shows at the next second).
+    Heart->adopt(Timer2, Rule{noRecordingOpen, NextSecond});
+    Heart->adopt(SampleTimer);
+    // Elapsed time: the label keeps its text while Record is available.
+    Heart->adopt(Timer1, Rule{recordAvailable, {}});
+    // Recorded length: the writer's position moves only while a recording is open; a command
+    // that names or empties the file nudges it.
+    Heart->adopt(PosTimer, Rule{noRecordingOpen, {}});
+    // The burst detector is disarmed while Record or the playback pause is available, and the
+    // burst start and end need an open recording with logging on.
+    Heart->adopt(DetectSignal, Rule{[this] { return ReadyBtn->isEnabled() || BtnPause->isEnabled(); }, {}});
+    const auto noLoggedRecording = [this] { return !StopBtn->isEnabled() || EditLogging != u"1"; };
+    Heart->adopt(StartTime1, Rule{noLoggedRecording, {}});
+    Heart->adopt(EndTime1, Rule{noLoggedRecording, {}});
+    Heart->adopt(ProgramStartTimer);
+    Heart->adopt(ProgramEndTimer);
+    // The rollover acts only in second 00:00 (close) or 00:01 (record) of an hour, or when a
+    // command opens or closes a recording during that second.
+    Heart->adopt(OnHour, Rule{{}, [](const QDateTime &t) { return NextSecondOfHour(t, 0); }});
+    Heart->adopt(OnHour2, Rule{{}, [](const QDateTime &t) { return NextSecondOfHour(t, 1); }});
+    Heart->adopt(Timer);
+    Heart->adopt(SeekTimer);
+    Heart->adopt(Timer5);
+    for (QObject *o : std::initializer_list<QObject *>{ReadyBtn, StopBtn, BtnPause, SpeedButton4, this})
+        Heart->nudgeOnChangeOf(o);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {

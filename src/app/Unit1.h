@@ -16,6 +16,7 @@
 //   desktop/ui/Unit1Desktop.cpp      tools, help, web site, update, about
 #include "app/Controls.h"
 #include "app/Guard.h"
+#include "app/Heartbeat.h"
 #include "app/Seams.h"
 #include "desktop/DesktopSettings.h"
 #include "log/ActivityLog.h"
@@ -205,6 +206,9 @@ public:
     // checks (every 100 ms) ride on Timer5's tick rather than waking the program themselves.
     QTimer *Timer1, *Timer, *Timer2, *Timer4, *SampleTimer, *DetectSignal, *StartTime1, *EndTime1,
         *ProgramStartTimer, *ProgramEndTimer, *OnHour, *OnHour2, *SeekTimer, *PosTimer, *Timer5;
+    // Wakes the program for all of them at once, and not at all for a timer whose tick could
+    // change nothing (app/Heartbeat.h; the rules are in AdoptTimers).
+    Heartbeat *Heart = nullptr;
 
     // File dialogs
     const FileDialogSpec SaveDialog1{QStringLiteral("Save Wave File As"),
@@ -507,6 +511,7 @@ private:
     void BuildMenu();
     void BuildTimers();
     void BindHandlers();
+    void AdoptTimers();
     void BuildPlayer();  // playback/ui/Unit1Playback.cpp
     void SetStartupFocus();
     template <class Control, class Signal>

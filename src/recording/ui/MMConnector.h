@@ -48,6 +48,9 @@ public:
     int Decay() const { return m_level.decay(); }
 
     const TMMLevelValue &LevelModel() const { return m_level; }
+    // The display refresh's timer, running while the input is open; the window may serve it
+    // from its own wake-up and let it sleep while the displays cannot be seen.
+    QTimer &RefreshTimer() { return m_timer; }
 
 private:
     qint64 nowMs() const;

@@ -1,0 +1,179 @@
+#include "app/Heartbeat.h"
+
+#include "platform/Clock.h"
+#include "platform/TimerGranularity.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEvent>
+#include <QMetaMethod>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// A sleeping timer waiting for a moment of the clock looks again at least this often, so a
+// clock set forward or a machine woken from suspend is noticed within a second.
+constexpr qint64 kLongestWaitForClockMs = 1000;
+
+}  // namespace
+
+Heartbeat::Heartbeat(const Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {
+    m_steady.start();
+    m_wake.setSingleShot(true);
+    m_wake.setTimerType(Qt::PreciseTimer);  // the beats themselves are the coarse grid
+    connect(&m_wake, &QTimer::timeout, this, &Heartbeat::serve);
+}
+
+Heartbeat::~Heartbeat() = default;
+
+void Heartbeat::adopt(QTimer *timer, Rule rule) {
+    auto entry = std::make_unique<Entry>();
+    Entry *e = entry.get();
+    e->timer = timer;
+    e->rule = std::move(rule);
+    auto restart = [this, e] {
+        if (e->timer && e->timer->isActive()) {
+            park(*e);
+            e->running = true;
+            e->fresh = true;
+            e->nextDue = steadyNow() + e->timer->interval();
+        } else {
+            e->running = false;
+        }
+        arm();
+    };
+    e->activeChanged = timer->bindableActive().addNotifier(restart);
+    // A running timer given a new interval registers again without reporting a change of state.
+    e->intervalChanged = timer->bindableInterval().addNotifier(restart);
+    timer->installEventFilter(this);
+    m_entries.push_back(std::move(entry));
+    restart();
+}
+
+void Heartbeat::park(Entry &e) {
+    if (!e.timer || e.timer->timerId() <= 0)
+        return;
+    if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(e.timer->thread()))
+        d->unregisterTimer(e.timer->timerId());
+}
+
+void Heartbeat::nudge() {
+    ++m_nudges;
+    arm();
+}
+
+void Heartbeat::nudgeOnChangeOf(QObject *object) { object->installEventFilter(this); }
+
+bool Heartbeat::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Timer:
+        // An adopted timer's own registration came through after all: it is ours to fire.
+        for (const auto &e : m_entries) {
+            if (e->timer == watched && static_cast<QTimerEvent *>(event)->timerId() == e->timer->timerId()) {
+                park(*e);
+                arm();
+                return true;
+            }
+        }
+        break;
+    case QEvent::EnabledChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        nudge();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool Heartbeat::isIdle(const Entry &e) const {
+    if (e.rule.idle)
+        return e.rule.idle();
+    return bool(e.rule.nextChange);
+}
+
+bool Heartbeat::wantsTick(Entry &e, const QDateTime &now) const {
+    if (e.fresh || e.nudgeSeen != m_nudges || !isIdle(e))
+        return true;
+    if (!e.rule.nextChange)
+        return false;
+    if (!e.lastTick.isValid() || now < e.lastTick)  // the clock was set back
+        return true;
+    return now >= e.rule.nextChange(e.lastTick);
+}
+
+bool Heartbeat::isAsleep(const QTimer *timer) const {
+    const QDateTime now = m_clock.now();
+    for (const auto &e : m_entries)
+        if (e->timer == timer)
+            return e->running && e->timer && timer->isActive() && !wantsTick(*e, now);
+    return false;
+}
+
+void Heartbeat::serve() {
+    static const QMetaMethod timeout = QMetaMethod::fromSignal(&QTimer::timeout);
+    m_wake.stop();
+    m_serving = true;
+    ++m_wakeups;
+    const qint64 now = steadyNow();
+    const QDateTime wall = m_clock.now();
+    for (const auto &p : m_entries) {
+        Entry &e = *p;
+        // A tick earlier in this round may have stopped it, or started it (then it counts
+        // from this round).
+        if (!e.running || !e.timer || !e.timer->isActive() || now < e.nextDue)
+            continue;
+        if (!wantsTick(e, wall))
+            continue;
+        e.fresh = false;
+        e.lastTick = wall;
+        e.nudgeSeen = m_nudges;
+        const int interval = std::max(1, e.timer->interval());
+        e.nextDue += interval;
+        if (e.nextDue <= now)
+            e.nextDue = now + interval;
+        timeout.invoke(e.timer, Qt::DirectConnection);
+    }
+    m_serving = false;
+    arm();
+}
+
+void Heartbeat::arm() {
+    if (m_serving)
+        return;  // the round arms when it ends
+    const qint64 now = steadyNow();
+    QDateTime wall;  // read only when a sleeping timer needs it
+    qint64 first = std::numeric_limits<qint64>::max();
+    for (const auto &p : m_entries) {
+        Entry &e = *p;
+        if (!e.running || !e.timer || !e.timer->isActive())
+            continue;
+        qint64 at = e.nextDue;
+        if (!(e.fresh || e.nudgeSeen != m_nudges || !isIdle(e))) {
+            if (!e.rule.nextChange)
+                continue;  // only a nudge wakes it
+            if (!wall.isValid())
+                wall = m_clock.now();
+            qint64 wait = kLongestWaitForClockMs;
+            if (e.lastTick.isValid() && wall >= e.lastTick)
+                wait = std::clamp<qint64>(wall.msecsTo(e.rule.nextChange(e.lastTick)), 0, kLongestWaitForClockMs);
+            else
+                wait = 0;
+            at = std::max(at, now + wait);
+        }
+        first = std::min(first, at);
+    }
+    if (first == std::numeric_limits<qint64>::max()) {
+        m_wake.stop();
+        return;
+    }
+    // The first beat after now at or after the earliest due time.
+    const qint64 beat = kFastTimerIntervalMs;
+    const qint64 from = std::max(first, now + 1);
+    const qint64 at = (from + beat - 1) / beat * beat;
+    m_wake.start(int(at - now));
+}

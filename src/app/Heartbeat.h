@@ -1,0 +1,93 @@
+#pragma once
+// One wake-up for all the window's timers. The window's timers stay ordinary QTimers: they
+// are started and stopped as before, report isActive() and interval() as before, and run
+// their handlers through their timeout signal as before. What changes is who wakes the
+// program for them: an adopted timer's own registration with the event loop is dropped
+// while it runs, and this object emits its timeout instead, from one wake-up per beat.
+//
+//  - Beat: every due time is rounded up to the next beat (kFastTimerIntervalMs apart), so
+//    the fast timers and any slower timers that fall due together share one wake-up. Each
+//    timer still ticks at its own interval on average (its next due time advances by its
+//    interval, not from the late tick), and timers due at the same beat tick in the order
+//    they were adopted.
+//  - Sleep: a timer may have a rule saying when its tick cannot change anything. While the
+//    rule's `idle` holds, the timer ticks only once after each nudge (something its handler
+//    reads may have changed) and, if the rule has `nextChange`, once at or after that moment
+//    of the clock (a clock text that changes each second, the rollover's second); between
+//    those its ticks would find everything as the previous tick left it, so they are skipped.
+//    A timer ticks at least once after every start.
+//
+// Times of day come from the window's clock seam; intervals from a steady clock. UI thread only.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QProperty>
+#include <QTimer>
+
+#include <QDateTime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Clock;
+
+class Heartbeat final : public QObject {
+public:
+    struct Rule {
+        // True while a tick cannot change anything unless nudged; empty: never idle, unless
+        // nextChange is given (then always idle).
+        std::function<bool()> idle;
+        // The first moment after the tick at `lastTick` at which a tick could find the clock
+        // changed in a way that matters; empty: none.
+        std::function<QDateTime(const QDateTime &lastTick)> nextChange;
+    };
+
+    explicit Heartbeat(const Clock &clock, QObject *parent = nullptr);
+    ~Heartbeat() override;
+
+    // Serves `timer` from now on.
+    void adopt(QTimer *timer, Rule rule = {});
+    // Something an idle rule reads may have changed: every sleeping timer ticks once more, at
+    // its next beat.
+    void nudge();
+    // Nudges whenever `object` is enabled or disabled, shown, hidden, minimised or restored.
+    void nudgeOnChangeOf(QObject *object);
+
+    // Whether `timer` is running but would not be woken for now (for tests and benchmarks).
+    bool isAsleep(const QTimer *timer) const;
+    // Wake-ups served so far.
+    qint64 wakeups() const { return m_wakeups; }
+
+    // Fires what is due now; the program's own wake-up calls it, tests may too.
+    void serve();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Entry {
+        QPointer<QTimer> timer;  // the timer may go first, with the object that holds it
+        Rule rule;
+        QPropertyNotifier activeChanged;
+        QPropertyNotifier intervalChanged;
+        bool running = false;
+        bool fresh = true;        // started and not ticked since
+        qint64 nextDue = 0;       // steady ms
+        QDateTime lastTick;       // clock time of the last tick
+        quint64 nudgeSeen = 0;    // m_nudges at the last tick
+    };
+
+    void park(Entry &e);
+    bool wantsTick(Entry &e, const QDateTime &now) const;
+    bool isIdle(const Entry &e) const;
+    void arm();
+    qint64 steadyNow() const { return m_steady.elapsed(); }
+
+    const Clock &m_clock;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    QTimer m_wake;
+    QElapsedTimer m_steady;
+    quint64 m_nudges = 0;
+    qint64 m_wakeups = 0;
+    bool m_serving = false;
+};
