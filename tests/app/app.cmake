@@ -4,6 +4,9 @@ sentrel_test(app_form_test
 sentrel_test(app_startfocus_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartFocusTest.cpp
   LIBS sentrel_window GUI)
+sentrel_test(app_heartbeat_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HeartbeatTest.cpp
+  LIBS sentrel_window GUI)
 # The built program as a separate process: it must be built before these run.
 sentrel_test(app_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgramTest.cpp

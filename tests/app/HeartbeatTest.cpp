@@ -1,0 +1,176 @@
+// The window's timers on the shared heartbeat, with the event loop running as in the program
+// (no test stepping of the timers): sleeping timers wake when their tick can change something
+// again, and what they keep is then as if every tick had run.
+#include "support/Events.h"
+#include "support/FormFixture.h"
+
+#include "app/Heartbeat.h"
+#include "shell/Texts.h"
+#include "widgets/TMMLevel.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kBuffer = 2004;  // one capture buffer, 250.5 ms at 8 kHz, 8 bits, mono
+constexpr int kWaitMs = 3000;  // real time allowed for a wake-up that is due
+
+QByteArray quiet() { return QByteArray(kBuffer, char(128)); }
+QByteArray loud() {
+    QByteArray b(kBuffer, '\0');
+    for (int i = 0; i < kBuffer; ++i)
+        b[i] = static_cast<char>(i % 2 ? 128 - 60 : 128 + 60);
+    return b;
+}
+QDateTime at(int h, int m, int s, int ms = 0) { return QDateTime(QDate(2026, 3, 14), QTime(h, m, s, ms)); }
+
+class HeartbeatWindow : public WindowTest<> {
+protected:
+    bool recording() const { return w->StopBtn->isEnabled(); }
+    // A few beats of the event loop.
+    static void beats() { runEventsFor(100); }
+    // Runs the event loop until every one of `timers` that runs has had the ticks it wanted
+    // and sleeps.
+    bool asleep(std::initializer_list<QTimer *> timers) {
+        return runEventsUntil(
+            [&] {
+                for (QTimer *t : timers)
+                    if (t->isActive() && !w->Heart->isAsleep(t))
+                        return false;
+                return true;
+            },
+            kWaitMs);
+    }
+};
+
+// With no recording open and no command, the rollover, the burst detector, the elapsed and
+// recorded times and the free space are all asleep; the clock labels wait for the next second.
+TEST_F(HeartbeatWindow, AnIdleWindowLetsItsTimersSleep) {
+    w->CreatenewFileeveryHour1->trigger();
+    EXPECT_TRUE(asleep({w->OnHour, w->DetectSignal, w->Timer2, w->Timer4, w->StartTime1, w->EndTime1}));
+    // Still running as far as anyone can tell.
+    EXPECT_TRUE(w->OnHour->isActive());
+    EXPECT_TRUE(w->DetectSignal->isActive());
+    EXPECT_EQ(w->DetectSignal->interval(), 16);
+    EXPECT_FALSE(w->Heart->isAsleep(w->Timer5));  // the volume and the lists can change any time
+}
+
+// The hourly switch: asleep through the hour, it closes at 00:00 and records at 00:01, and a
+// recording opened by hand during second 00:00 is closed too, as a tick every beat would.
+TEST_F(HeartbeatWindow, HourlySwitchWakesAtTheHourAndForARecordOpenedInItsSecond) {
+    f.clock.current = at(10, 59, 58, 500);
+    w->CreatenewFileeveryHour1->trigger();
+    w->ReadyBtn->click();
+    ASSERT_TRUE(recording());
+    EXPECT_TRUE(asleep({w->OnHour}));
+    f.clock.current = at(10, 59, 59, 990);
+    EXPECT_TRUE(runEventsUntil([&] { return w->filehour == u"59:59"; }, kWaitMs));
+    EXPECT_TRUE(recording());
+
+    f.clock.current = at(11, 0, 0, 10);
+    ASSERT_TRUE(runEventsUntil([&] { return !recording(); }, kWaitMs));
+    EXPECT_EQ(w->filehour, u"00:00");
+    EXPECT_TRUE(w->OnHour2->isActive());
+    EXPECT_FALSE(w->OnHour->isActive());
+    f.clock.current = at(11, 0, 1, 5);
+    ASSERT_TRUE(runEventsUntil([&] { return recording(); }, kWaitMs));
+    EXPECT_TRUE(w->OnHour->isActive());
+    const QString rolledOver = w->EditRecFilename;
+    EXPECT_TRUE(rolledOver.endsWith(QStringLiteral("-110001.wav"))) << rolledOver.toStdString();
+
+    // The next hour, with nothing open at 00:00: the switch looks and keeps waiting...
+    w->StopBtn->click();
+    f.clock.current = at(12, 0, 0, 20);
+    EXPECT_TRUE(asleep({w->OnHour}));
+    EXPECT_EQ(w->filehour, u"00:00");
+    EXPECT_TRUE(w->OnHour->isActive());
+    // ...and a recording opened within that second is closed at once.
+    f.clock.current = at(12, 0, 0, 600);
+    w->ReadyBtn->click();
+    EXPECT_TRUE(runEventsUntil([&] { return !recording(); }, kWaitMs));
+    EXPECT_TRUE(w->OnHour2->isActive());
+    EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
+}
+
+// After hours of an idle window the burst detector is woken by Record, and a burst is logged
+// from its first loud buffer to its end.
+TEST_F(HeartbeatWindow, BurstAfterALongIdleIsLogged) {
+    EXPECT_TRUE(asleep({w->DetectSignal, w->StartTime1, w->EndTime1}));
+    f.clock.advanceMs(5LL * 3600 * 1000);
+    beats();
+    w->ReadyBtn->click();
+    ASSERT_TRUE(recording());
+    auto arrive = [&](const QByteArray &b) {
+        f.clock.advanceMs(250);
+        f.capture.deliver(b);
+        runEventsFor(60);
+    };
+    for (int i = 0; i < 4; ++i)
+        arrive(loud());
+    ASSERT_TRUE(runEventsUntil([&] { return w->EndTime1->isActive(); }, kWaitMs));
+    EXPECT_FALSE(w->DetectSignal->isActive());
+    EXPECT_FALSE(w->BurstStartText.isEmpty());
+    for (int i = 0; i < 4; ++i)
+        arrive(quiet());
+    ASSERT_TRUE(runEventsUntil([&] { return w->StartTime1->isActive(); }, kWaitMs));
+    EXPECT_EQ(w->LogWin->count(), 1);
+    EXPECT_FALSE(w->BurstDurationText.isEmpty());
+    QFile log(w->LogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << w->LogPath.toStdString();
+    EXPECT_TRUE(log.readAll().contains(w->BurstStartText.toUtf8()));
+    w->StopBtn->click();
+    EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
+}
+
+// The meters' refresh sleeps while the window is minimised; restored, the window shows the
+// level as it is now, not as it was when the last buffer came.
+TEST_F(HeartbeatWindow, WindowRestoredFromMinimisedShowsCurrentDisplays) {
+    w->show();
+    w->StartInput->click();  // Monitor Input: the displays follow the input
+    ASSERT_TRUE(w->MMConnector1->IsOpen());
+    w->MMConnector1->SetDecay(4);  // the held peak falls 5 dB a block
+    f.capture.deliver(loud());
+    f.capture.deliver(quiet());  // its first block is measured now, its second 125 ms later
+    beats();
+    const QString clockShown = w->TimeRecordedLbl->text();
+
+    w->showMinimized();
+    QTimer *refresh = &w->MMConnector1->RefreshTimer();
+    EXPECT_TRUE(asleep({refresh}));
+    EXPECT_TRUE(refresh->isActive());
+    const int shownWhenMinimised = w->MMLevel1->value();
+    EXPECT_GT(shownWhenMinimised, 0);
+    f.clock.advanceMs(10000);  // the quiet buffer is all due: the level fell
+    beats();
+    EXPECT_EQ(w->MMLevel1->value(), shownWhenMinimised) << "no refresh while minimised";
+
+    w->showNormal();
+    ASSERT_TRUE(runEventsUntil([&] { return w->MMLevel1->value() < shownWhenMinimised; }, kWaitMs));
+    EXPECT_EQ(w->MMLevel1->value(), w->MMConnector1->Value());
+    EXPECT_FALSE(w->Heart->isAsleep(refresh));
+    // The clock labels moved on with the clock.
+    EXPECT_TRUE(runEventsUntil([&] { return w->TimeRecordedLbl->text() != clockShown; }, kWaitMs));
+    EXPECT_EQ(w->TimeRecordedLbl->text(), w->TimeLbl2);
+    w->StartInput->click();
+}
+
+// Commands nudge sleeping timers: Monitor Input empties the file name, and the recorded length
+// that PosTimer keeps reads -1 without any recording being open.
+TEST_F(HeartbeatWindow, RecordedLengthFollowsACommandWhileNoRecordingIsOpen) {
+    w->ReadyBtn->click();
+    f.capture.deliver(loud());
+    runEventsFor(200);
+    w->StopBtn->click();
+    ASSERT_TRUE(asleep({w->PosTimer}));
+    const qint32 closedLength = w->RecordedMs;
+    EXPECT_GE(closedLength, 0);
+    beats();
+    EXPECT_EQ(w->RecordedMs, closedLength);
+    w->StartInput->click();
+    EXPECT_TRUE(runEventsUntil([&] { return w->RecordedMs == -1; }, kWaitMs));
+    EXPECT_EQ(w->ActualRecordTime, FormatMilliseconds(-1));
+    w->StartInput->click();
+}
+
+}  // namespace
