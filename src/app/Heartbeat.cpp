@@ -16,6 +16,9 @@ namespace {
 // A sleeping timer waiting for a moment of the clock looks again at least this often, so a
 // clock set forward or a machine woken from suspend is noticed within a second.
 constexpr qint64 kLongestWaitForClockMs = 1000;
+// Timers of this interval and more are coarse: they keep to a grid of at most kCoarseGridMs.
+constexpr int kCoarseMs = 50;
+constexpr qint64 kCoarseGridMs = 100;
 
 }  // namespace
 
@@ -38,7 +41,7 @@ void Heartbeat::adopt(QTimer *timer, Rule rule) {
             park(*e);
             e->running = true;
             e->fresh = true;
-            e->nextDue = steadyNow() + e->timer->interval();
+            e->nextDue = firstDue(e->timer->interval());
         } else {
             e->running = false;
         }
@@ -50,6 +53,16 @@ void Heartbeat::adopt(QTimer *timer, Rule rule) {
     timer->installEventFilter(this);
     m_entries.push_back(std::move(entry));
     restart();
+}
+
+qint64 Heartbeat::firstDue(int interval) const {
+    const qint64 due = steadyNow() + interval;
+    if (interval < kCoarseMs)
+        return due;
+    // Slower timers keep to a common grid, so that those of the same interval, and every
+    // slower one, fall due at the same beats whenever they were started.
+    const qint64 grid = std::min<qint64>(interval, kCoarseGridMs);
+    return (due + grid - 1) / grid * grid;
 }
 
 void Heartbeat::park(Entry &e) {
@@ -103,7 +116,8 @@ bool Heartbeat::wantsTick(Entry &e, const QDateTime &now) const {
         return false;
     if (!e.lastTick.isValid() || now < e.lastTick)  // the clock was set back
         return true;
-    return now >= e.rule.nextChange(e.lastTick);
+    const QDateTime next = e.rule.nextChange(e.lastTick);
+    return next.isValid() && now >= next;
 }
 
 bool Heartbeat::isAsleep(const QTimer *timer) const {
@@ -158,11 +172,13 @@ void Heartbeat::arm() {
                 continue;  // only a nudge wakes it
             if (!wall.isValid())
                 wall = m_clock.now();
-            qint64 wait = kLongestWaitForClockMs;
-            if (e.lastTick.isValid() && wall >= e.lastTick)
-                wait = std::clamp<qint64>(wall.msecsTo(e.rule.nextChange(e.lastTick)), 0, kLongestWaitForClockMs);
-            else
-                wait = 0;
+            qint64 wait = 0;
+            if (e.lastTick.isValid() && wall >= e.lastTick) {
+                const QDateTime next = e.rule.nextChange(e.lastTick);
+                if (!next.isValid())
+                    continue;  // only a nudge wakes it
+                wait = std::clamp<qint64>(wall.msecsTo(next), 0, kLongestWaitForClockMs);
+            }
             at = std::max(at, now + wait);
         }
         first = std::min(first, at);

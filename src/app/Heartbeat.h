@@ -10,6 +10,9 @@
 //    timer still ticks at its own interval on average (its next due time advances by its
 //    interval, not from the late tick), and timers due at the same beat tick in the order
 //    they were adopted.
+//    Timers of 50 ms and more keep to a grid of their interval (at most 100 ms) from their
+//    start, so that those falling due together share their beats; the first tick of such a
+//    timer may come up to one grid step later than its interval.
 //  - Sleep: a timer may have a rule saying when its tick cannot change anything. While the
 //    rule's `idle` holds, the timer ticks only once after each nudge (something its handler
 //    reads may have changed) and, if the rule has `nextChange`, once at or after that moment
@@ -38,7 +41,7 @@ public:
         // nextChange is given (then always idle).
         std::function<bool()> idle;
         // The first moment after the tick at `lastTick` at which a tick could find the clock
-        // changed in a way that matters; empty: none.
+        // changed in a way that matters; empty, or an invalid time: none.
         std::function<QDateTime(const QDateTime &lastTick)> nextChange;
     };
 
@@ -82,6 +85,7 @@ private:
     bool isIdle(const Entry &e) const;
     void arm();
     qint64 steadyNow() const { return m_steady.elapsed(); }
+    qint64 firstDue(int interval) const;
 
     const Clock &m_clock;
     std::vector<std::unique_ptr<Entry>> m_entries;

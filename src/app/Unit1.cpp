@@ -637,21 +637,33 @@ void TForm1::AdoptTimers() {
     // Clock labels and the sound-editor command: the texts change with the second; the
     // command's enabling with the playback path, which only commands change.
     Heart->adopt(Timer4, Rule{{}, NextSecond});
-    // `filehour` changes with the second; the free space with our own writing, that is while a
-    // recording is open (between seconds, other programs' writing shows at the next second).
-    Heart->adopt(Timer2, Rule{noRecordingOpen, NextSecond});
+    // `filehour` changes with the second. The free space, shown in whole megabytes, is read
+    // again at every second and after every command and buffer.
+    Heart->adopt(Timer2, Rule{{}, NextSecond});
     Heart->adopt(SampleTimer);
     // Elapsed time: the label keeps its text while Record is available.
     Heart->adopt(Timer1, Rule{recordAvailable, {}});
     // Recorded length: the writer's position moves only while a recording is open; a command
     // that names or empties the file nudges it.
     Heart->adopt(PosTimer, Rule{noRecordingOpen, {}});
-    // The burst detector is disarmed while Record or the playback pause is available, and the
-    // burst start and end need an open recording with logging on.
-    Heart->adopt(DetectSignal, Rule{[this] { return ReadyBtn->isEnabled() || BtnPause->isEnabled(); }, {}});
-    const auto noLoggedRecording = [this] { return !StopBtn->isEnabled() || EditLogging != u"1"; };
-    Heart->adopt(StartTime1, Rule{noLoggedRecording, {}});
-    Heart->adopt(EndTime1, Rule{noLoggedRecording, {}});
+    // The burst detector compares the input level with the trigger. The level changes only
+    // when a buffer arrives (a nudge) or when a measuring block of it falls due; the trigger,
+    // the buttons and the logging switch only by commands. The detector is disarmed while
+    // Record or the playback pause is available, and the burst start and end need an open
+    // recording with logging on.
+    const auto always = [] { return true; };
+    const auto levelChange = [this]() -> QDateTime {
+        const qint64 due = MMConnector1 ? MMConnector1->LevelModel().nextDueMs() : -1;
+        return due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due);
+    };
+    Heart->adopt(DetectSignal, Rule{always, [this, levelChange](const QDateTime &) {
+                                        return ReadyBtn->isEnabled() || BtnPause->isEnabled() ? QDateTime() : levelChange();
+                                    }});
+    const auto loggedLevelChange = [this, levelChange](const QDateTime &) {
+        return !StopBtn->isEnabled() || EditLogging != u"1" ? QDateTime() : levelChange();
+    };
+    Heart->adopt(StartTime1, Rule{always, loggedLevelChange});
+    Heart->adopt(EndTime1, Rule{always, loggedLevelChange});
     Heart->adopt(ProgramStartTimer);
     Heart->adopt(ProgramEndTimer);
     // The rollover acts only in second 00:00 (close) or 00:01 (record) of an hour, or when a

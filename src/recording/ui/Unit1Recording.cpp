@@ -96,7 +96,10 @@ void TForm1::BuildRecordingChain() {
     // Buffers and device failures arrive from the event loop: each notification is a handler
     // of its own and reports its errors in the standard error box. Open, start, stop and
     // close run inside the commands that cause them.
-    WaveIn1->OnBufferReady = [this](const QByteArray &b) { Guarded([&] { WaveIn1BufferReady(nullptr, b); }); };
+    WaveIn1->OnBufferReady = [this](const QByteArray &b) {
+        Guarded([&] { WaveIn1BufferReady(nullptr, b); });
+        Heart->nudge();  // a new level, a written length, a burst's finish text
+    };
     WaveIn1->OutputOpen = [this](const WaveFormat &f) { WaveFile1->Opened(f); };
     WaveIn1->OutputStart = [this] { WaveFile1->Started(); };
     WaveIn1->Output = [this](const QByteArray &b) { Guarded([&] { WaveFile1->BufferReady(b); }); };
