@@ -10,7 +10,8 @@
 //    `sox -d` with a silence effect and a bare `parec` record the same input at the same
 //    time, and their figures are printed beside the recorder's;
 //  - playing a long recording.
-// Also the time from the application object's creation to the window's first paint.
+// Also the time from the application object's creation to the window's first paint (the
+// sound server and the test sounds are made in between and left out).
 // The benchmark's own process drives the window; nothing of its own ticks while measuring.
 //
 // Usage: bench_recorder_cpu [seconds per phase, default 60]
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -64,7 +66,7 @@ bool run(const QString &program, const QStringList &args, int timeoutMs = 60000)
 // One reading of a process's counters from /proc.
 struct Sample {
     double cpuSeconds = 0;  // user + system, all threads
-    long long switches = 0;  // voluntary context switches, all threads: the wake-ups
+    std::map<QString, long long> switches;  // voluntary context switches by thread: the wake-ups
     long long mainSwitches = 0;  // those of the main thread alone
     long rssKiB = 0;
 };
@@ -92,8 +94,8 @@ Sample sample(qint64 pid) {
     s.rssKiB = long(statusField(status, "VmRSS:"));
     s.mainSwitches = statusField(status, "voluntary_ctxt_switches:");
     for (const QString &task : QDir(dir + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s.switches += statusField(readAll(dir + QStringLiteral("/task/") + task + QStringLiteral("/status")),
-                                  "voluntary_ctxt_switches:");
+        s.switches[task] = statusField(readAll(dir + QStringLiteral("/task/") + task + QStringLiteral("/status")),
+                                       "voluntary_ctxt_switches:");
     return s;
 }
 
@@ -105,13 +107,22 @@ struct Figures {
 };
 
 Figures between(const Sample &a, const Sample &b, double seconds) {
-    return {100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, double(b.switches - a.switches) / seconds,
+    // Threads that ended in between are missed; threads that began count from zero.
+    long long switches = 0;
+    for (const auto &[task, n] : b.switches) {
+        const auto before = a.switches.find(task);
+        switches += n - (before == a.switches.end() ? 0 : before->second);
+    }
+    return {100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, double(switches) / seconds,
             double(b.mainSwitches - a.mainSwitches) / seconds, b.rssKiB};
 }
 
-void print(const char *what, const Figures &f) {
-    std::printf("  %-34s %6.2f %% of one core  %7.1f wake-ups/s (main thread %6.1f)  RSS %5.1f MiB\n", what,
-                f.cpuPercent, f.wakeups, f.mainWakeups, f.rssKiB / 1024.0);
+void print(const char *what, const Figures &f, double beats = -1) {
+    std::printf("  %-34s %6.2f %% of one core  %7.1f wake-ups/s (main thread %6.1f", what, f.cpuPercent, f.wakeups,
+                f.mainWakeups);
+    if (beats >= 0)
+        std::printf(", window timers' beats %5.1f", beats);
+    std::printf(")  RSS %5.1f MiB\n", f.rssKiB / 1024.0);
     std::fflush(stdout);
 }
 
@@ -192,9 +203,11 @@ int main(int argc, char **argv) {
 
     int status = 0;
     {
-        FirstPaint firstPaint;
-        firstPaint.since.start();
+        QElapsedTimer appMade;
+        appMade.start();
         QApplication app(argc, argv);
+        const qint64 appMs = appMade.elapsed();
+        FirstPaint firstPaint;
         const QString speech = work.filePath(QStringLiteral("speech.wav"));
         const QString raw = work.filePath(QStringLiteral("raw.wav"));
         const QString longPlay = work.filePath(QStringLiteral("long.wav"));
@@ -228,22 +241,32 @@ int main(int argc, char **argv) {
             seams.captureDevice = &capture;
             seams.settingsPath = work.filePath(QStringLiteral("Sentrel.ini"));
             {
+                firstPaint.since.start();
                 TForm1 form(seams);
                 form.installEventFilter(&firstPaint);
                 form.show();
                 for (int i = 0; i < 500 && firstPaint.paintedMs < 0; ++i)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
                 const Sample started = sample(getpid());
-                std::printf("start-up: %lld ms from the application object to the window's first paint, RSS %.1f MiB\n",
+                std::printf("start-up: %lld ms to the window's first paint (application object %lld ms, window %lld ms), "
+                            "RSS %.1f MiB\n",
+                            static_cast<long long>(appMs + firstPaint.paintedMs), static_cast<long long>(appMs),
                             static_cast<long long>(firstPaint.paintedMs), started.rssKiB / 1024.0);
                 settle(2000);
                 std::printf("over %d s per phase:\n", seconds);
 
-                print("idle, window shown, no input", measure(seconds)[0]);
+                // The window's own phases, with the beats of its timers' heartbeat.
+                auto phase = [&](const char *what, int span, const std::vector<qint64> &others = {}) {
+                    const qint64 beats0 = form.Heart->wakeups();
+                    std::vector<Figures> f = measure(span, others);
+                    print(what, f[0], double(form.Heart->wakeups() - beats0) / span);
+                    return f;
+                };
+                phase("idle, window shown, no input", seconds);
 
                 form.StartInput->click();  // Monitor Input
                 settle(1000);
-                print("monitoring the input (silence)", measure(seconds)[0]);
+                phase("monitoring the input (silence)", seconds);
                 form.StartInput->click();  // Stop Input
                 settle(500);
 
@@ -267,13 +290,12 @@ int main(int argc, char **argv) {
                 std::vector<qint64> others;
                 for (auto *p : {sox.get(), parec.get()})
                     others.push_back(p ? p->processId() : qint64(getpid()));
-                const std::vector<Figures> recorded = measure(seconds, others);
+                const std::vector<Figures> recorded = phase("recording speech with pauses", seconds, others);
                 const QString file = form.EditRecFilename;
                 form.StopBtn->click();
                 stopProcess(sox);
                 stopProcess(parec);
                 stopProcess(speaker);
-                print("recording speech with pauses", recorded[0]);
                 print("  beside it: sox -d with silence", recorded[1]);
                 print("  beside it: parec", recorded[2]);
                 std::printf("  (trigger %d; %lld bytes written, %lld buffers dropped)\n", form.trackbar1->position(),
@@ -284,12 +306,12 @@ int main(int argc, char **argv) {
                 form.btnfile->click();
                 form.btnplay->click();
                 settle(1000);
-                print("playing a recording", measure(seconds)[0]);
+                phase("playing a recording", seconds);
                 form.BtnStop->click();
 
                 form.showMinimized();
                 settle(1000);
-                print("idle, window minimised", measure(std::max(5, seconds / 4))[0]);
+                phase("idle, window minimised", std::max(5, seconds / 4));
                 form.showNormal();
                 settle(500);
 
