@@ -18,8 +18,10 @@ void TMMLevel::setValue(int value)
     value = std::clamp(value, 0, 100);
     if (value == m_value)
         return;
+    const int lit = litSpots();
     m_value = value;
-    update();
+    if (litSpots() != lit)  // the bar shows spots, not the value
+        update();
 }
 
 void TMMLevel::setBarColor(const QColor &c)

@@ -17,8 +17,31 @@ void TMMMeter::setLevelDb(double db)
 {
     if (db == m_levelDb)
         return;
+    const QPointF before = tipAt(deflection());
     m_levelDb = db;
+    const QPointF after = tipAt(deflection());
+    if (std::abs(after.x() - before.x()) >= 0.5 || std::abs(after.y() - before.y()) >= 0.5)
+        update();
+}
+
+QPointF TMMMeter::tipAt(double frac) const
+{
+    const QPointF c = pivot();
+    const double rad = radius() - 1;
+    const double a = qDegreesToRadians(-kHalfSweepDeg + 2 * kHalfSweepDeg * frac);
+    return {c.x() + rad * std::sin(a), c.y() - rad * std::cos(a)};
+}
+
+void TMMMeter::faceChanged()
+{
+    m_face = QPixmap();
     update();
+}
+
+void TMMMeter::resizeEvent(QResizeEvent *event)
+{
+    m_face = QPixmap();
+    QWidget::resizeEvent(event);
 }
 
 double TMMMeter::deflection() const
@@ -31,19 +54,19 @@ double TMMMeter::deflection() const
 void TMMMeter::setSensitivity(double db)
 {
     m_sensitivity = std::min(db, -1.0);
-    update();
+    faceChanged();
 }
 
 void TMMMeter::setCaption(const QString &text)
 {
     m_caption = text;
-    update();
+    faceChanged();
 }
 
 void TMMMeter::setScaleColor(const QColor &c)
 {
     m_scale = c;
-    update();
+    faceChanged();
 }
 
 void TMMMeter::setNeedleWidth(int px)
@@ -65,7 +88,22 @@ double TMMMeter::radius() const { return std::max(height() - 4.0, 4.0); }
 
 void TMMMeter::paintEvent(QPaintEvent *)
 {
+    const qreal dpr = devicePixelRatioF();
+    if (m_face.isNull() || m_face.size() != size() * dpr) {
+        m_face = QPixmap(size() * dpr);
+        m_face.setDevicePixelRatio(dpr);
+        QPainter f(&m_face);
+        drawFace(f);
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, m_face);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(m_needle, m_needleWidth, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(pivot(), tipAt(deflection()));
+}
+
+void TMMMeter::drawFace(QPainter &p) const
+{
     p.fillRect(rect(), Qt::black);
     p.setRenderHint(QPainter::Antialiasing, true);
 
@@ -108,7 +146,4 @@ void TMMMeter::paintEvent(QPaintEvent *)
     p.setFont(bold);
     p.setPen(m_captionColor);
     p.drawText(QRectF(0, c.y() - R * 0.45 - 6, width(), 11), Qt::AlignCenter, m_caption);
-
-    p.setPen(QPen(m_needle, m_needleWidth, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(c, at(deflection(), R - 1));
 }

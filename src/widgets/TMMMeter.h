@@ -5,6 +5,7 @@
 // full scale at the 60th tick, the stretch above it in red. It only paints; the level comes
 // from TMeterBallistics.
 #include <QColor>
+#include <QPixmap>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -42,8 +43,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The needle's tip for a deflection, in widget pixels.
+    QPointF tipAt(double deflection) const;
+    // Redraws the face (scale and caption) when next painted.
+    void faceChanged();
+    void drawFace(QPainter &p) const;
+
+    // The face is drawn once and kept: a level change repaints the needle over it, and only
+    // when the needle moves by at least half a pixel.
+    QPixmap m_face;
     double m_levelDb = -60.0;
     double m_sensitivity = -60.0;
     QString m_caption = QStringLiteral("dB Signal");

@@ -4,6 +4,9 @@
 
 #include "RenderImage.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +115,48 @@ TEST(NeedleMeter, PaintsBlackFaceLimeScaleAndTheNeedle)
     EXPECT_EQ(whitePixelsRightOfCentre(rest, y), 0) << "needle at rest must lie left";
     m.setLevelDb(0);
     EXPECT_GT(whitePixelsRightOfCentre(renderImage(m), y), 0);
+}
+
+// Level changes repaint the meter only when the needle moves on screen, and the kept face
+// follows changes of the scale and caption.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST(NeedleMeter, RepaintsWhenTheNeedleMovesAndRedrawsAChangedFace)
+{
+    TMMMeter m;
+    m.resize(117, 59);
+    m.setLevelDb(-30);
+    m.show();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    m.installEventFilter(&counter);
+    struct Case {
+        double db;
+        bool repaints;
+    };
+    for (const Case &c : {Case{-30.001, false}, Case{-29.0, true}, Case{-29.05, false}, Case{-60.0, true}}) {
+        counter.paints = 0;
+        m.setLevelDb(c.db);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, c.repaints) << c.db;
+        EXPECT_DOUBLE_EQ(m.levelDb(), c.db);
+    }
+
+    m.setCaption(QStringLiteral("VU"));
+    m.setSensitivity(-40);
+    TMMMeter fresh;
+    fresh.resize(117, 59);
+    fresh.setCaption(QStringLiteral("VU"));
+    fresh.setSensitivity(-40);
+    fresh.setLevelDb(-60.0);
+    EXPECT_EQ(renderImage(m), renderImage(fresh));
 }
 
 // --- Oscilloscope.
