@@ -57,8 +57,8 @@ void Heartbeat::adopt(QTimer *timer, Rule rule) {
 
 qint64 Heartbeat::firstDue(int interval) const {
     const qint64 due = steadyNow() + interval;
-    if (interval < kCoarseMs)
-        return due;
+    if (interval < kCoarseMs)  // on the beat, so that fast timers started together tick together
+        return (due + kFastTimerIntervalMs - 1) / kFastTimerIntervalMs * kFastTimerIntervalMs;
     // Slower timers keep to a common grid, so that those of the same interval, and every
     // slower one, fall due at the same beats whenever they were started.
     const qint64 grid = std::min<qint64>(interval, kCoarseGridMs);
@@ -130,8 +130,10 @@ bool Heartbeat::isAsleep(const QTimer *timer) const {
 
 void Heartbeat::serve() {
     static const QMetaMethod timeout = QMetaMethod::fromSignal(&QTimer::timeout);
-    m_wake.stop();
-    m_serving = true;
+    // Until this round ends, a handler waiting in an event loop of its own (a message box)
+    // still gets the beats, as it would get the timers' own messages.
+    m_wake.start(kFastTimerIntervalMs);
+    ++m_serving;
     ++m_wakeups;
     const qint64 now = steadyNow();
     const QDateTime wall = m_clock.now();
@@ -152,12 +154,12 @@ void Heartbeat::serve() {
             e.nextDue = now + interval;
         timeout.invoke(e.timer, Qt::DirectConnection);
     }
-    m_serving = false;
+    --m_serving;
     arm();
 }
 
 void Heartbeat::arm() {
-    if (m_serving)
+    if (m_serving > 0)
         return;  // the round arms when it ends
     const qint64 now = steadyNow();
     QDateTime wall;  // read only when a sleeping timer needs it

@@ -10,9 +10,9 @@
 //    timer still ticks at its own interval on average (its next due time advances by its
 //    interval, not from the late tick), and timers due at the same beat tick in the order
 //    they were adopted.
-//    Timers of 50 ms and more keep to a grid of their interval (at most 100 ms) from their
-//    start, so that those falling due together share their beats; the first tick of such a
-//    timer may come up to one grid step later than its interval.
+//    Timers of 50 ms and more keep to a grid of their interval (at most 100 ms), faster ones
+//    to the beat, so that those falling due together share their beats whenever they were
+//    started; a timer's first tick may come up to one grid step later than its interval.
 //  - Sleep: a timer may have a rule saying when its tick cannot change anything. While the
 //    rule's `idle` holds, the timer ticks only once after each nudge (something its handler
 //    reads may have changed) and, if the rule has `nextChange`, once at or after that moment
@@ -93,5 +93,5 @@ private:
     QElapsedTimer m_steady;
     quint64 m_nudges = 0;
     qint64 m_wakeups = 0;
-    bool m_serving = false;
+    int m_serving = 0;  // rounds under way (a handler's own event loop may start another)
 };

@@ -25,6 +25,60 @@ QByteArray loud() {
 }
 QDateTime at(int h, int m, int s, int ms = 0) { return QDateTime(QDate(2026, 3, 14), QTime(h, m, s, ms)); }
 
+// ---- The heartbeat on its own, with plain timers ---------------------------------------------
+
+// Timers due at the same beats share one wake-up and tick in the order they were adopted; the
+// timers still read as running at their own interval.
+TEST(Heartbeat, TimersDueTogetherShareAWakeUpInAdoptionOrder) {
+    FakeClock clock;
+    Heartbeat heart(clock);
+    QTimer first, second;
+    for (QTimer *t : {&first, &second})
+        t->setInterval(16);
+    heart.adopt(&first);
+    heart.adopt(&second);
+    QStringList ticks;
+    QObject::connect(&first, &QTimer::timeout, [&] { ticks << QStringLiteral("first"); });
+    QObject::connect(&second, &QTimer::timeout, [&] { ticks << QStringLiteral("second"); });
+    second.start();
+    first.start();
+    const qint64 wakeups = heart.wakeups();
+    ASSERT_TRUE(runEventsUntil([&] { return ticks.count(QStringLiteral("first")) >= 10; }, kWaitMs));
+    EXPECT_TRUE(first.isActive());
+    EXPECT_EQ(first.interval(), 16);
+    const qsizetype rounds = ticks.count(QStringLiteral("first"));
+    EXPECT_LE(heart.wakeups() - wakeups, rounds + 1) << "one wake-up for both";
+    // Started a moment apart, they may begin a beat apart; from then on they tick together.
+    for (qsizetype i = ticks.indexOf(QStringLiteral("first")); i + 1 < ticks.size(); i += 2)
+        EXPECT_EQ(ticks.mid(i, 2), (QStringList{QStringLiteral("first"), QStringLiteral("second")})) << i;
+}
+
+// A handler that waits in an event loop of its own (as a message box does) does not hold up
+// the other timers.
+TEST(Heartbeat, TimersTickWhileAHandlerWaitsInItsOwnEventLoop) {
+    FakeClock clock;
+    Heartbeat heart(clock);
+    QTimer waiting, other;
+    waiting.setInterval(16);
+    other.setInterval(100);
+    heart.adopt(&waiting);
+    heart.adopt(&other);
+    int otherTicks = 0;
+    bool tickedMeanwhile = false;
+    QObject::connect(&other, &QTimer::timeout, [&] { ++otherTicks; });
+    QObject::connect(&waiting, &QTimer::timeout, [&] {
+        waiting.stop();
+        const int before = otherTicks;
+        tickedMeanwhile = runEventsUntil([&] { return otherTicks >= before + 2; }, kWaitMs);
+    });
+    other.start();
+    waiting.start();
+    ASSERT_TRUE(runEventsUntil([&] { return !waiting.isActive(); }, kWaitMs));
+    EXPECT_TRUE(tickedMeanwhile);
+}
+
+// ---- The window's timers ----------------------------------------------------------------
+
 class HeartbeatWindow : public WindowTest<> {
 protected:
     bool recording() const { return w->StopBtn->isEnabled(); }
