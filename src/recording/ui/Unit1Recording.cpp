@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "recording/DiskSpaceKludge.h"
 #include "recording/RecordingNames.h"
+#include "recording/VoxDecisions.h"
 #include "shell/Convert.h"
 #include "shell/Texts.h"
 #include "widgets/TMMLEDDigit.h"
@@ -380,10 +381,8 @@ void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
     if (!ckBVoiceActivated || StopInput)
         return;
     // The level of the sound before this buffer: the buffer reaches the meter after this.
-    const int L = InputLevel();
-    const int T = trackbar1->position();
-    const bool recording = StopBtn->isEnabled();
-    if (L > T && recording) {
+    const GateStep step = GateStepFor(InputLevel(), trackbar1->position(), StopBtn->isEnabled());
+    if (step == GateStep::Write) {
         DrawRecordTime();
         setCaption(FileBytesLbl, FormatFileSize(clampToInt32(WaveFile1->Wave().dataSize())));
         setFill(Shape1, kRed);
@@ -398,7 +397,7 @@ void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
             GateOpenedAtMs = clampToInt32(WaveFile1->Wave().position());
             WaveFile1->writeAhead(WaveIn1->TakePreRoll());
         }
-    } else if (L < T && recording) {
+    } else if (step == GateStep::Standby) {
         BurstFinishText = ActualRecordTime.left(20);
         WaveFile1->setEnabled(false);
         setFill(StatusLbl, kGreen);
@@ -461,19 +460,21 @@ void TForm1::SpinButton1DownClick(QObject *) {
 // ---- The burst detector -----------------------------------------------------------------
 
 void TForm1::DetectSignalTimer(QObject *) {
-    const int L = InputLevel();
-    const int T = trackbar1->position();
     const bool armed = !ReadyBtn->isEnabled() && !BtnPause->isEnabled();
-    if (L > T && armed) {
+    switch (DetectStepFor(InputLevel(), trackbar1->position(), armed)) {
+    case DetectStep::ArmStart:
         enableTimer(StartTime1);
-        return;
-    }
-    if (L < T && armed)
+        break;
+    case DetectStep::ArmEnd:
         enableTimer(EndTime1);
+        break;
+    case DetectStep::None:
+        break;
+    }
 }
 
 void TForm1::StartTime1Timer(QObject *) {
-    if (InputLevel() > trackbar1->position() && StopBtn->isEnabled() && EditLogging == u"1") {
+    if (BurstStartDue(InputLevel(), trackbar1->position(), StopBtn->isEnabled(), EditLogging == u"1")) {
         BurstStart();
         DetectSignal->stop();
         StartTime1->stop();
@@ -482,8 +483,8 @@ void TForm1::StartTime1Timer(QObject *) {
 }
 
 void TForm1::EndTime1Timer(QObject *) {
-    if (InputLevel() < trackbar1->position() && BurstFinishText > QStringLiteral("0:00.000")
-        && StopBtn->isEnabled() && EditLogging == u"1") {
+    if (BurstEndDue(InputLevel(), trackbar1->position(), BurstFinishText, StopBtn->isEnabled(),
+                    EditLogging == u"1")) {
         BurstEnd();
         DetectSignal->stop();
         EndTime1->stop();

@@ -1,0 +1,405 @@
+#include "vox/OfflineVox.h"
+
+#include "formats/SoundFileReader.h"
+#include "log/ActivityLog.h"
+#include "log/LogText.h"
+#include "platform/AppError.h"
+#include "platform/TimerGranularity.h"
+#include "recording/LevelValue.h"
+#include "recording/VoxDecisions.h"
+#include "recording/WaveFile.h"
+#include "recording/WaveIn.h"
+#include "shell/Texts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// The input, handed to the audio input as a sound card hands over what it captured.
+class FedCaptureDevice final : public CaptureDevice {
+public:
+    void open(const PcmFormat &) override { m_open = true; }
+    void start() override { m_running = true; }
+    void stop() override { m_running = false; }
+    void close() override { m_open = m_running = false; }
+    bool isOpen() const override { return m_open; }
+    void deliver(const QByteArray &bytes) {
+        if (m_running && m_data && !bytes.isEmpty())
+            m_data(bytes);
+    }
+
+private:
+    bool m_open = false;
+    bool m_running = false;
+};
+
+// One of the window's timers on the audio's clock: started at a millisecond, it ticks at that
+// millisecond plus every whole interval while it runs. A timer stopped and started again
+// within one millisecond keeps its rhythm, as the window's does.
+struct AudioTimer {
+    qint64 interval = 16;
+    bool active = false;
+    qint64 last = 0;          // ms of its start or its last tick
+    qint64 stoppedAt = -1;    // ms at which it was last stopped
+
+    void start(qint64 now) {
+        if (active)
+            return;
+        active = true;
+        if (stoppedAt != now)
+            last = now;
+    }
+    void stop(qint64 now) {
+        if (!active)
+            return;
+        active = false;
+        stoppedAt = now;
+    }
+    qint64 due() const { return active ? last + interval : std::numeric_limits<qint64>::max(); }
+};
+
+qint32 clampToInt32(qint64 v) { return static_cast<qint32>(std::clamp<qint64>(v, 0, INT32_MAX)); }
+
+// ceil(a / b) for a >= 0, b > 0.
+qint64 ceilDiv(qint64 a, qint64 b) { return (a + b - 1) / b; }
+
+class Run {
+public:
+    Run(const VoxOptions &o, const DiskSpace &disk, const StreamEncoderFactory &encoders,
+        const std::function<void(const VoxProgress &)> &progress)
+        : m_o(o), m_progress(progress), m_in(m_device), m_file(disk) {
+        m_capture = VoxCaptureFormat(o.format);
+        m_bytesPerSecond = qint64(m_capture.sampleRate) * m_capture.channels * (m_capture.bitsPerSample / 8);
+        m_level.setDecay(o.decay);
+        m_locale = QLocale();
+
+        m_in.SetMode(WaveInMode::Mono);
+        m_in.SetBufferSize(2004);
+        m_in.SetNumBuffers(20);
+        m_in.SetWaveFormat(o.format);
+        m_in.EncoderFactory = encoders;
+        m_encoded = !o.format.isPcm();
+
+        m_file.Wave().setTimeFormat(WaveTimeFormat::Milliseconds);
+        m_file.Wave().setFileMustExist(false);
+
+        m_in.OnBufferReady = [this](const QByteArray &) { gate(); };
+        m_in.OutputOpen = [this](const WaveFormat &f) { m_file.Opened(f); };
+        m_in.OutputStart = [this] { m_file.Started(); };
+        m_in.Output = [this](const QByteArray &b) { m_file.BufferReady(b); };
+        m_in.OutputStop = [this] { m_file.Stopped(); };
+        m_in.OutputClose = [this] { m_file.Closed(); };
+        m_in.OnOpen = [this] { m_display = m_in.DisplayFormat(); };
+        m_in.OnStop = [this] { m_recording = false; };
+        m_file.Output = [this](const QByteArray &b) {
+            m_level.feed(m_in.DisplayPcm(b), m_display.bitsPerSample, m_display.channels, m_display.sampleRate,
+                         m_now);
+            m_level.advance(m_now);
+        };
+        // The file closed itself (free space, a failed write): the recording ends here.
+        m_file.OnClose = [this] {
+            if (!m_closing) {
+                m_result.diskFull = true;
+                m_recording = false;
+                m_in.Stop();
+            }
+        };
+
+        m_log.LogPath = ChangeFileExt(o.output, QStringLiteral(".log"));
+
+        m_timer4.interval = 50;
+        m_posTimer.interval = 100;
+        for (AudioTimer *t : {&m_detectSignal, &m_startTime1, &m_endTime1})
+            t->interval = timerIntervalMs(1);
+    }
+
+    VoxResult go() {
+        SoundFileReader reader(m_o.input, m_capture);
+        m_reader = &reader;
+        if (!m_o.start.isValid()) {
+            // The input was finished when it was last written: it began its length before.
+            const QDateTime modified = QFileInfo(m_o.input).lastModified();
+            m_o.start = reader.durationMs() > 0 ? modified.addMSecs(-reader.durationMs()) : modified;
+        }
+        // The output and its log are replaced, never appended to.
+        QFile::remove(m_o.output);
+        QFile::remove(m_log.LogPath);
+        // Record: the file is named, the input opens (creating the file) and starts.
+        m_file.Wave().setFileName(m_o.output);
+        m_in.Open();
+        m_file.Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
+        m_file.Wave().setIOBufferSize(32768);
+        m_in.Start();
+        m_recording = true;
+        // Running since start-up: the clock labels and the detector's first timer; started by
+        // Record: the recorded length.
+        m_timer4.start(0);
+        m_detectSignal.start(0);
+        m_posTimer.start(0);
+
+        m_result.start = m_o.start;
+        feedAll();
+        finish();
+        m_reader = nullptr;
+        m_result.inputMs = m_captured * 1000 / std::max<qint64>(1, m_bytesPerSecond);
+        m_result.recordedMs = m_file.Wave().length();
+        m_result.bursts = m_bursts;
+        if (QFile::exists(m_log.LogPath) && m_o.logging)
+            m_result.logPath = m_log.LogPath;
+        return m_result;
+    }
+
+private:
+    // ---- The input on the audio's clock ----
+
+    // Bytes captured by the end of millisecond t.
+    qint64 capturedBy(qint64 t) const { return t * m_bytesPerSecond / 1000; }
+
+    // Makes sure `bytes` of input are waiting (fewer at the end of the input).
+    void fill(qint64 bytes) {
+        while (m_waiting.size() - m_waitingFrom < bytes && !m_inputEnded) {
+            const QByteArray more = m_reader->read();
+            if (more.isEmpty()) {
+                m_inputEnded = true;
+                break;
+            }
+            if (m_waitingFrom > 0) {
+                m_waiting.remove(0, m_waitingFrom);
+                m_waitingFrom = 0;
+            }
+            m_waiting.append(more);
+        }
+    }
+
+    // Hands the sound captured up to the end of millisecond t to the input.
+    void captureTo(qint64 t) {
+        const qint64 want = capturedBy(t) - m_captured;
+        if (want <= 0)
+            return;
+        fill(want);
+        const qint64 n = std::min<qint64>(want, m_waiting.size() - m_waitingFrom);
+        if (n <= 0)
+            return;
+        m_device.deliver(QByteArray(m_waiting.constData() + m_waitingFrom, n));
+        m_waitingFrom += n;
+        m_captured += n;
+    }
+
+    // The next millisecond at which something happens: a buffer is full (PCM; an encoded
+    // recording's buffers fill as the encoder gives blocks, so every millisecond counts) or a
+    // timer ticks.
+    qint64 nextEvent() const {
+        qint64 next = std::min({m_timer4.due(), m_posTimer.due(), m_detectSignal.due(), m_startTime1.due(),
+                                m_endTime1.due()});
+        if (m_encoded)
+            return std::min(next, m_now + 1);
+        const qint64 bufferBytes = m_in.BufferSize();
+        const qint64 filled = (m_captured / bufferBytes + 1) * bufferBytes;
+        return std::min(next, std::max(m_now + 1, ceilDiv(filled * 1000, m_bytesPerSecond)));
+    }
+
+    void feedAll() {
+        qint64 reportAt = 1000;
+        while (m_recording) {
+            qint64 next = nextEvent();
+            fill(capturedBy(next) - m_captured);
+            const qint64 available = m_waiting.size() - m_waitingFrom;
+            if (available <= 0)
+                break;  // the input ended at m_now
+            if (m_captured + available < capturedBy(next))
+                next = ceilDiv((m_captured + available) * 1000, m_bytesPerSecond);  // its last millisecond
+            m_now = next;
+            captureTo(m_now);
+            if (!m_recording)
+                break;
+            tickTimers();
+            if (m_now >= reportAt && m_progress) {
+                reportAt = m_now + 1000;
+                m_progress({m_reader->progress(), m_now, m_bursts});
+            }
+        }
+    }
+
+    // The end of the input closes the recording as the end of a session does.
+    void finish() {
+        const bool rowOpen = m_recording && m_o.logging && m_log.RowInProgress();
+        m_closing = true;
+        m_in.Stop();
+        m_recording = false;
+        m_in.Close();
+        if (rowOpen) {
+            posTimerTick();
+            burstEnd();
+        }
+        if (m_progress)
+            m_progress({1.0, m_now, m_bursts});
+    }
+
+    // ---- The window's timers ----
+
+    void tickTimers() {
+        // Due before this round; one stopped by an earlier tick of the round does not tick.
+        const bool t4 = m_timer4.due() <= m_now;
+        const bool pos = m_posTimer.due() <= m_now;
+        const bool detect = m_detectSignal.due() <= m_now;
+        const bool start = m_startTime1.due() <= m_now;
+        const bool end = m_endTime1.due() <= m_now;
+        if (t4) {
+            m_timer4.last = m_now;
+            m_clockAt = m_now;
+        }
+        if (pos) {
+            m_posTimer.last = m_now;
+            posTimerTick();
+        }
+        if (detect && m_detectSignal.active) {
+            m_detectSignal.last = m_now;
+            detectSignalTick();
+        }
+        if (start && m_startTime1.active) {
+            m_startTime1.last = m_now;
+            startTime1Tick();
+        }
+        if (end && m_endTime1.active) {
+            m_endTime1.last = m_now;
+            endTime1Tick();
+        }
+    }
+
+    int level() {
+        m_level.advance(m_now);
+        return m_level.value();
+    }
+
+    void posTimerTick() {
+        m_recordedMs = clampToInt32(m_file.Wave().position());
+        m_recordTimeText.clear();
+    }
+    const QString &actualRecordTime() {
+        if (m_recordTimeText.isEmpty())
+            m_recordTimeText = m_recordedMs < 0 ? QStringLiteral("00:00.000") : FormatMilliseconds(m_recordedMs);
+        return m_recordTimeText;
+    }
+
+    // The clock labels as their last refresh left them.
+    QString dateText() const {
+        if (m_clockAt < 0)
+            return QStringLiteral("Datelbl2");
+        return m_locale.toString(m_o.start.addMSecs(m_clockAt).date(), QLocale::ShortFormat);
+    }
+    QString timeText() const {
+        if (m_clockAt < 0)
+            return QStringLiteral("Timelbl2");
+        return LongTimeText(m_o.start.addMSecs(m_clockAt).time(), m_locale);
+    }
+
+    void gate() {
+        switch (GateStepFor(level(), m_o.trigger, m_recording)) {
+        case GateStep::Write:
+            m_file.setEnabled(true);
+            break;
+        case GateStep::Standby:
+            m_log.BurstFinishText = actualRecordTime().left(kBurstTextMaxLength);
+            m_file.setEnabled(false);
+            break;
+        case GateStep::Keep:
+            break;
+        }
+    }
+
+    void detectSignalTick() {
+        switch (DetectStepFor(level(), m_o.trigger, m_recording)) {
+        case DetectStep::ArmStart:
+            m_startTime1.start(m_now);
+            break;
+        case DetectStep::ArmEnd:
+            m_endTime1.start(m_now);
+            break;
+        case DetectStep::None:
+            break;
+        }
+    }
+
+    void startTime1Tick() {
+        if (!BurstStartDue(level(), m_o.trigger, m_recording, m_o.logging))
+            return;
+        const BurstStartResult r = m_log.BurstStart(dateText(), timeText(), actualRecordTime(), m_recordedMs);
+        ++m_bursts;
+        if (!r.error.isEmpty())
+            m_result.logErrors.append(r.error);
+        m_detectSignal.stop(m_now);
+        m_startTime1.stop(m_now);
+        m_endTime1.start(m_now);
+    }
+
+    void endTime1Tick() {
+        if (!BurstEndDue(level(), m_o.trigger, m_log.BurstFinishText, m_recording, m_o.logging))
+            return;
+        burstEnd();
+        m_detectSignal.stop(m_now);
+        m_endTime1.stop(m_now);
+        m_startTime1.start(m_now);
+    }
+
+    void burstEnd() {
+        const BurstEndResult r = m_log.BurstEnd(actualRecordTime(), m_recordedMs, m_logRows);
+        if (r.reloaded)
+            m_logRows = int(r.items.size());
+        if (!r.error.isEmpty())
+            m_result.logErrors.append(r.error);
+    }
+
+    VoxOptions m_o;
+    const std::function<void(const VoxProgress &)> &m_progress;
+    FedCaptureDevice m_device;
+    TMMWaveIn m_in;
+    TMMWaveFile m_file;
+    TMMLevelValue m_level;
+    ActivityLog m_log;
+    QLocale m_locale;
+    PcmFormat m_capture;
+    PcmFormat m_display;
+    qint64 m_bytesPerSecond = 8000;
+    bool m_encoded = false;
+
+    SoundFileReader *m_reader = nullptr;
+    QByteArray m_waiting;       // input read, not yet captured
+    qsizetype m_waitingFrom = 0;
+    bool m_inputEnded = false;
+    qint64 m_captured = 0;      // bytes handed to the input
+
+    qint64 m_now = 0;           // ms since the input's first sample
+    bool m_recording = false;   // the window's Close button is enabled
+    bool m_closing = false;
+    AudioTimer m_timer4, m_posTimer, m_detectSignal, m_startTime1, m_endTime1;
+    qint64 m_clockAt = -1;      // ms of the clock labels' last refresh
+    qint32 m_recordedMs = 0;
+    QString m_recordTimeText = QStringLiteral("00:00.000");
+    int m_logRows = 0;
+    int m_bursts = 0;
+    VoxResult m_result;
+};
+
+}  // namespace
+
+PcmFormat VoxCaptureFormat(const WaveFormat &format) {
+    PcmFormat f;
+    f.sampleRate = int(format.samplesPerSec);
+    f.channels = format.channels;
+    f.bitsPerSample = format.isPcm() ? format.bitsPerSample : 16;
+    return f;
+}
+
+OfflineVox::OfflineVox(VoxOptions options, const DiskSpace &disk, StreamEncoderFactory encoders)
+    : m_options(std::move(options)), m_disk(disk), m_encoders(std::move(encoders)) {}
+
+VoxResult OfflineVox::run() {
+    Run r(m_options, m_disk, m_encoders, onProgress);
+    return r.go();
+}
