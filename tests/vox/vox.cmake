@@ -1,0 +1,5 @@
+# The offline gate. The agreement test builds the window and runs the built program.
+sentrel_test(vox_agreement_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxAgreementTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VoxSignal.h
+  LIBS sentrel_window sentrel_vox GUI)
+add_dependencies(vox_agreement_test sentrel-vox)
