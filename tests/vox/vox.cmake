@@ -3,3 +3,7 @@ sentrel_test(vox_agreement_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxAgreementTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VoxSignal.h
   LIBS sentrel_window sentrel_vox GUI)
 add_dependencies(vox_agreement_test sentrel-vox)
+sentrel_test(vox_command_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxCommandTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VoxSignal.h
+  LIBS sentrel_vox)
+add_dependencies(vox_command_test sentrel-vox)
