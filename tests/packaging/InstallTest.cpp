@@ -21,6 +21,8 @@ QStringList expectedFiles(const InstallFixture &f) {
         files.append(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + kId + QStringLiteral(".png"));
     if (QFileInfo::exists(f.source(QStringLiteral("src/uninstall/CMakeLists.txt"))))
         files.append(QStringLiteral("bin/sentrel-uninstall"));
+    if (QFileInfo::exists(f.source(QStringLiteral("src/vox/CMakeLists.txt"))))
+        files << QStringLiteral("bin/sentrel-vox") << QStringLiteral("share/man/man1/sentrel-vox.1");
     for (const char *list : {"prefix.txt", "mylist.txt"})
         if (QFileInfo::exists(f.source(QStringLiteral("data/") + QLatin1String(list))))
             files.append(QStringLiteral("share/sentrel/") + QLatin1String(list));
@@ -75,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"DesktopEntry", "desktop-file-validate", {"@/share/applications/" + kId + ".desktop"}},
         CheckCase{"Metainfo", "appstreamcli", {"validate", "--no-net", "@/share/metainfo/" + kId + ".metainfo.xml"}},
-        CheckCase{"ManualPage", "man", {"--warnings", "-l", "@/share/man/man1/sentrel.1"}}),
+        CheckCase{"ManualPage", "man", {"--warnings", "-l", "@/share/man/man1/sentrel.1"}},
+        CheckCase{"VoxManualPage", "man", {"--warnings", "-l", "@/share/man/man1/sentrel-vox.1"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InstallTest, DesktopEntryStartsTheInstalledProgramInItsFolderMode) {
@@ -102,6 +105,10 @@ TEST_F(InstallTest, InstalledProgramRunsFromThePrefix) {
                                                  programrun::withoutDisplay());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("Sentrel 2.0\n"));
+    const programrun::Result vox = programrun::run(prefix + QStringLiteral("/bin/sentrel-vox"),
+                                                   {QStringLiteral("--version")}, programrun::withoutDisplay());
+    EXPECT_EQ(vox.exitCode, 0) << vox.err.toStdString();
+    EXPECT_EQ(vox.out, QStringLiteral("sentrel-vox 2.0\n"));
 }
 
 // The package of `cpack -G DEB`: the same files under /usr, and the libraries and
@@ -126,13 +133,15 @@ TEST(DebianPackage, HoldsTheInstalledFilesAndNamesItsDependencies) {
                                 QStringLiteral("./usr/share/metainfo/") + kId + QStringLiteral(".metainfo.xml"),
                                 QStringLiteral("./usr/share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg"),
                                 QStringLiteral("./usr/share/icons/hicolor/48x48/apps/") + kId + QStringLiteral(".png"),
-                                QStringLiteral("./usr/share/man/man1/sentrel.1")})
+                                QStringLiteral("./usr/share/man/man1/sentrel.1"),
+                                QStringLiteral("./usr/bin/sentrel-vox"),
+                                QStringLiteral("./usr/share/man/man1/sentrel-vox.1")})
         EXPECT_TRUE(r.out.contains(file)) << file.toStdString();
 
     r = programrun::run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")},
                         QProcessEnvironment::systemEnvironment());
     ASSERT_EQ(r.exitCode, 0);
-    for (const char *dep : {"libqt6multimedia6", "libqt6widgets6", "libpulse0", "libavcodec", "qt6-qpa-plugins",
+    for (const char *dep : {"libqt6multimedia6", "libqt6widgets6", "libpulse0", "libavcodec", "libavformat", "qt6-qpa-plugins",
                             "fonts-liberation2"})
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(dep))) << dep << " not in " << r.out.toStdString();
 }

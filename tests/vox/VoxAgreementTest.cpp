@@ -4,6 +4,9 @@
 #include "app/Unit1.h"
 #include "formats/SoundFileReader.h"
 #include "log/LogText.h"
+#include "playback/FakePlaybackDevice.h"
+#include "playback/WavePlayer.h"
+#include "recording/WaveReader.h"
 #include "support/AudioRig.h"
 #include "support/FormFixture.h"
 #include "support/ProgramRun.h"
@@ -179,5 +182,47 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Mp3", Input::Mp3, "mp3", false, 10, 2, 8},
                       Case{"Ogg", Input::Ogg, "ogg", false, 5, 1, 16}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// The recorder's Open Audio file shows the output with its log, and a double-click on a row
+// plays the output from that burst.
+TEST(VoxOutputInTheRecorder, OpensWithItsLogAndPlaysABurst) {
+    FakePlaybackDevice device;  // outlives the window
+    FormFixture f;
+    f.seams.playbackDevice = &device;
+    const QString input = f.dir.filePath(QStringLiteral("input.wav"));
+    ASSERT_TRUE(audiorig::writeWav(input, audiorig::Pcm{8000, 8, 1}, voxsignal::halfMinute()));
+    const QString output = f.dir.filePath(QStringLiteral("gated.wav"));
+    const programrun::Result run = programrun::run(voxProgram(), {input, output}, programrun::withoutDisplay());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList rows = logLines(ChangeFileExt(output, QStringLiteral(".log"))).mid(2);
+    ASSERT_GE(rows.size(), 4);
+    QByteArray audio;
+    {
+        QFile wav(output);
+        ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+        const auto info = readWaveInfo(wav);
+        ASSERT_TRUE(info && wav.seek(info->dataOffset));
+        audio = wav.read(info->dataSize);
+    }
+
+    TForm1 &w = f.make();
+    f.dialogs.fileNames.enqueue(output);
+    w.btnfile->click();
+    ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
+    ASSERT_EQ(w.LogWin->count(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(w.LogWin->item(i)->text(), rows[i]);
+
+    const int item = 2;
+    const QString start = rows[item].split(u',')[2].trimmed();  // "m:ss.zzz"
+    const qint64 startMs = start.section(u':', 0, 0).toLongLong() * 60000
+                           + qint64(std::lround(start.section(u':', 1).toDouble() * 1000));
+    ASSERT_GT(startMs, 0);
+    w.LogWin->setCurrentRow(item);
+    w.LogWinDblClick(w.LogWin);
+    ASSERT_TRUE(w.WavePlayer->IsPlaying());
+    EXPECT_EQ(w.WavePlayer->Position(), startMs);
+    EXPECT_EQ(device.play(200), audio.mid(startMs * 8, 200 * 8));
+}
 
 }  // namespace
