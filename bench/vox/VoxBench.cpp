@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -106,17 +107,29 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Wall-clock milliseconds of a program run to its end; -1 when it failed.
-double runMs(const QString &program, const QStringList &args) {
+struct Timing {
+    double wallMs = -1;
+    double cpuMs = -1;  // user and system time of the process
+};
+
+double childCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// A program run to its end; -1 when it failed.
+Timing runProgram(const QString &program, const QStringList &args) {
     QProcess p;
     QElapsedTimer t;
+    const double cpuBefore = childCpuMs();
     t.start();
     p.start(program, args);
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-        return -1;
+        return {};
     }
-    return double(t.nsecsElapsed()) / 1e6;
+    return {double(t.nsecsElapsed()) / 1e6, childCpuMs() - cpuBefore};
 }
 
 double audioSeconds(const QString &wav) {
@@ -145,7 +158,7 @@ int main(int argc, char **argv) {
     const QString voxOut = dir.filePath(QStringLiteral("vox.wav"));
     const QString soxOut = dir.filePath(QStringLiteral("sox.wav"));
 
-    std::vector<double> raw, decoded, vox, sox;
+    std::vector<double> raw, decoded, voxWall, voxCpu, soxWall, soxCpu, startWall, startCpu;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
@@ -163,20 +176,33 @@ int main(int argc, char **argv) {
             }
         }
         decoded.push_back(double(t.nsecsElapsed()) / 1e6);
-        vox.push_back(runMs(QStringLiteral(SENTREL_VOX), {in, voxOut, QStringLiteral("--force")}));
-        sox.push_back(runMs(QStringLiteral("sox"), {in, soxOut, QStringLiteral("silence"), QStringLiteral("1"),
-                                                   QStringLiteral("0.1"), QStringLiteral("1%"), QStringLiteral("-1"),
-                                                   QStringLiteral("0.5"), QStringLiteral("1%")}));
+        const Timing start = runProgram(QStringLiteral(SENTREL_VOX), {QStringLiteral("--version")});
+        startWall.push_back(start.wallMs);
+        startCpu.push_back(start.cpuMs);
+        const Timing vox = runProgram(QStringLiteral(SENTREL_VOX), {in, voxOut, QStringLiteral("--force")});
+        voxWall.push_back(vox.wallMs);
+        voxCpu.push_back(vox.cpuMs);
+        const Timing sox =
+            runProgram(QStringLiteral("sox"), {in, soxOut, QStringLiteral("silence"), QStringLiteral("1"),
+                                               QStringLiteral("0.1"), QStringLiteral("1%"), QStringLiteral("-1"),
+                                               QStringLiteral("0.5"), QStringLiteral("1%")});
+        soxWall.push_back(sox.wallMs);
+        soxCpu.push_back(sox.cpuMs);
     }
 
     std::printf("input: one hour, 8 kHz 8-bit mono, %d transmissions of espeak-ng phrases with noise\n",
                 transmissions);
-    std::printf("%-44s %10s %14s\n", "(median of 3 runs)", "wall ms", "output s");
-    std::printf("%-44s %10.1f %14s\n", "floor: read the file", median(raw), "-");
-    std::printf("%-44s %10.1f %14s\n", "floor: read it through the decoder", median(decoded), "-");
-    std::printf("%-44s %10.1f %14.1f\n", "sentrel-vox (trigger 10, WAV and log)", median(vox), audioSeconds(voxOut));
-    std::printf("%-44s %10.1f %14.1f\n", "sox silence 1 0.1 1% -1 0.5 1%", median(sox), audioSeconds(soxOut));
-    if (median(vox) > 0)
-        std::printf("sox time / sentrel-vox time: %.2f\n", median(sox) / median(vox));
+    std::printf("%-46s %10s %10s %10s\n", "(median of 3 runs)", "wall ms", "cpu ms", "output s");
+    std::printf("%-46s %10.1f %10s %10s\n", "floor: read the file", median(raw), "-", "-");
+    std::printf("%-46s %10.1f %10s %10s\n", "floor: read it through the decoder", median(decoded), "-", "-");
+    std::printf("%-46s %10.1f %10.1f %10s\n", "sentrel-vox --version (loading Qt and FFmpeg)", median(startWall),
+                median(startCpu), "-");
+    std::printf("%-46s %10.1f %10.1f %10.1f\n", "sentrel-vox (trigger 10, WAV and log)", median(voxWall),
+                median(voxCpu), audioSeconds(voxOut));
+    std::printf("%-46s %10.1f %10.1f %10.1f\n", "sox silence 1 0.1 1% -1 0.5 1%", median(soxWall), median(soxCpu),
+                audioSeconds(soxOut));
+    if (median(voxWall) > 0 && median(voxCpu) > 0)
+        std::printf("sox / sentrel-vox: %.2f times the wall time, %.2f times the cpu time\n",
+                    median(soxWall) / median(voxWall), median(soxCpu) / median(voxCpu));
     return 0;
 }

@@ -206,7 +206,7 @@ BurstStartResult ActivityLog::BurstStart(const QString &dateText, const QString 
 }
 
 BurstEndResult ActivityLog::BurstEnd(const QString &actualRecordTime, qint32 recordedMs,
-                                     int logWinCount) {
+                                     int logWinCount, bool readBack) {
     BurstEndResult r;
     bool created = true;
     if (!LogFileExists(LogPath)) {
@@ -245,7 +245,7 @@ BurstEndResult ActivityLog::BurstEnd(const QString &actualRecordTime, qint32 rec
         LogRowsBefore = logWinCount;
     }
     LogPath = ChangeFileExt(LogPath, QStringLiteral(".log"));
-    if (r.error.isEmpty()) {
+    if (r.error.isEmpty() && readBack) {
         try {
             r.items = LogWindowItems(LogPath);
             r.reloaded = true;

@@ -81,8 +81,10 @@ public:
                                 const QString &actualRecordTime, qint32 recordedMs);
     // The whole burst end: takes the finish text (cut to 20) and offset, the duration, writes
     // the second half of the row and reads the log back for LogWin.
-    // logWinCount: the number of items in LogWin now.
-    BurstEndResult BurstEnd(const QString &actualRecordTime, qint32 recordedMs, int logWinCount);
+    // logWinCount: the number of items in LogWin now. Without a log window to reload
+    // (readBack false) the log is not read back and `reloaded` stays false.
+    BurstEndResult BurstEnd(const QString &actualRecordTime, qint32 recordedMs, int logWinCount,
+                            bool readBack = true);
 
     // A notice of the program's own about the recording at LogPath (sound that could not be
     // kept): written at once as an "Activity: " line when that log exists and no row is in

@@ -6,32 +6,45 @@
 
 namespace {
 
-// One value per sample frame. 8-bit: (s - 128) * 256, where with two channels the unsigned
+// The value of sample frame i. 8-bit: (s - 128) * 256, where with two channels the unsigned
 // sum is halved before the 128 is taken off. 16-bit: as is, two channels halved toward zero.
-QVector<qint32> frameValues(const QByteArray &pcm, int bits, int channels)
+inline int frameValue(const unsigned char *p, int bits, int channels)
 {
-    QVector<qint32> out;
-    if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2))
-        return out;
-    const int frameBytes = bits / 8 * channels;
-    const qsizetype frames = pcm.size() / frameBytes;
-    out.resize(frames);
-    const auto *p = reinterpret_cast<const unsigned char *>(pcm.constData());
-    for (qsizetype i = 0; i < frames; ++i, p += frameBytes) {
-        if (bits == 8) {
-            const int s = channels == 1 ? p[0] : (p[0] + p[1]) / 2;
-            out[i] = (s - 128) * 256;
-        } else {
-            const int l = static_cast<qint16>(p[0] | (p[1] << 8));
-            if (channels == 1) {
-                out[i] = l;
-            } else {
-                const int r = static_cast<qint16>(p[2] | (p[3] << 8));
-                out[i] = (l + r) / 2;  // C++ division truncates toward zero
+    if (bits == 8) {
+        const int s = channels == 1 ? p[0] : (p[0] + p[1]) / 2;
+        return (s - 128) * 256;
+    }
+    const int l = static_cast<qint16>(p[0] | (p[1] << 8));
+    if (channels == 1)
+        return l;
+    const int r = static_cast<qint16>(p[2] | (p[3] << 8));
+    return (l + r) / 2;  // C++ division truncates toward zero
+}
+
+// The largest absolute frame value of `count` frames from p.
+int peakOf(const unsigned char *p, qsizetype count, int bits, int channels)
+{
+    if (bits == 8 && channels == 1) {
+        // The common case, on every buffer of the default format: the extremes of the bytes.
+        unsigned char lo = 255, hi = 0;
+        qsizetype i = 0;
+        for (; i + 64 <= count; i += 64) {  // fixed runs, which the compiler turns into vector code
+            for (int j = 0; j < 64; ++j) {
+                lo = std::min(lo, p[i + j]);
+                hi = std::max(hi, p[i + j]);
             }
         }
+        for (; i < count; ++i) {
+            lo = std::min(lo, p[i]);
+            hi = std::max(hi, p[i]);
+        }
+        return count > 0 ? std::max(int(hi) - 128, 128 - int(lo)) * 256 : 0;
     }
-    return out;
+    const int frameBytes = bits / 8 * channels;
+    int peak = 0;
+    for (qsizetype i = 0; i < count; ++i, p += frameBytes)
+        peak = std::max(peak, std::abs(frameValue(p, bits, channels)));
+    return peak;
 }
 
 } // namespace
@@ -86,14 +99,25 @@ void TMMLevelValue::feed(const QByteArray &pcm, int bitsPerSample, int channels,
                          qint64 arrivalMs)
 {
     flushPending();
-    m_samples = frameValues(pcm, bitsPerSample, channels);
-    m_blocks = sampleRate > 0 ? int(m_samples.size() / kBlockSamples) : 0;
-    // A buffer shorter than a block (16-bit stereo holds 501 frames) would otherwise never be
-    // measured, and the gate would never open.
-    if (m_blocks == 0 && sampleRate > 0 && !m_samples.isEmpty())
-        m_blocks = 1;
-    if (m_blocks == 0)
-        m_samples.clear();
+    m_peaks.clear();
+    m_blocks = 0;
+    if ((bitsPerSample == 8 || bitsPerSample == 16) && (channels == 1 || channels == 2) && sampleRate > 0) {
+        const int frameBytes = bitsPerSample / 8 * channels;
+        const qsizetype frames = pcm.size() / frameBytes;
+        m_blocks = int(frames / kBlockSamples);
+        // A buffer shorter than a block (16-bit stereo holds 501 frames) would otherwise never be
+        // measured, and the gate would never open.
+        if (m_blocks == 0 && frames > 0)
+            m_blocks = 1;
+        // Each block's peak is all that its measurement needs: taken now, used when it is due.
+        const auto *p = reinterpret_cast<const unsigned char *>(pcm.constData());
+        m_peaks.resize(m_blocks);
+        for (int b = 0; b < m_blocks; ++b) {
+            const qsizetype first = qsizetype(b) * kBlockSamples;
+            m_peaks[b] = peakOf(p + first * frameBytes, std::min<qsizetype>(kBlockSamples, frames - first),
+                                bitsPerSample, channels);
+        }
+    }
     m_nextBlock = 0;
     m_sampleRate = sampleRate;
     m_arrivalMs = arrivalMs;
@@ -131,12 +155,7 @@ void TMMLevelValue::flushPending()
 
 void TMMLevelValue::measureBlock(int index)
 {
-    const qsizetype first = qsizetype(index) * kBlockSamples;
-    const qint32 *s = m_samples.constData() + first;
-    const qsizetype count = std::min<qsizetype>(kBlockSamples, m_samples.size() - first);
-    int p = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        p = std::max(p, std::abs(s[i]));
+    const int p = m_peaks[index];
 
     if (p == 0 && m_value == 0)
         return;
@@ -157,7 +176,7 @@ void TMMLevelValue::reset()
     m_held = 0.0f;
     m_value = 0;
     m_steps = 0;
-    m_samples.clear();
+    m_peaks.clear();
     m_nextBlock = 0;
     m_blocks = 0;
 }

@@ -61,7 +61,7 @@ private:
     int m_value = 0;
     int m_steps = 0;
 
-    QVector<qint32> m_samples;  // the current buffer as one value per sample frame
+    QVector<int> m_peaks;       // the peak of each block of the current buffer
     int m_nextBlock = 0;
     int m_blocks = 0;
     int m_sampleRate = 0;

@@ -199,9 +199,14 @@ private:
                                 m_endTime1.due()});
         if (m_encoded)
             return std::min(next, m_now + 1);
+        return std::min(next, nextBufferMs());
+    }
+
+    // The millisecond at which the next buffer of the input is full.
+    qint64 nextBufferMs() const {
         const qint64 bufferBytes = m_in.BufferSize();
         const qint64 filled = (m_captured / bufferBytes + 1) * bufferBytes;
-        return std::min(next, std::max(m_now + 1, ceilDiv(filled * 1000, m_bytesPerSecond)));
+        return std::max(m_now + 1, ceilDiv(filled * 1000, m_bytesPerSecond));
     }
 
     void feedAll() {
@@ -212,10 +217,15 @@ private:
             const qint64 available = m_waiting.size() - m_waitingFrom;
             if (available <= 0)
                 break;  // the input ended at m_now
-            if (m_captured + available < capturedBy(next))
+            const bool ends = m_captured + available < capturedBy(next);
+            if (ends)
                 next = ceilDiv((m_captured + available) * 1000, m_bytesPerSecond);  // its last millisecond
+            // Sound captured between buffers changes nothing until its buffer is full: it is
+            // handed over when a buffer fills (every millisecond while encoding) and at the end.
+            const bool bufferFull = m_encoded || ends || next >= nextBufferMs();
             m_now = next;
-            captureTo(m_now);
+            if (bufferFull)
+                captureTo(m_now);
             if (!m_recording)
                 break;
             tickTimers();
@@ -348,9 +358,8 @@ private:
     }
 
     void burstEnd() {
-        const BurstEndResult r = m_log.BurstEnd(actualRecordTime(), m_recordedMs, m_logRows);
-        if (r.reloaded)
-            m_logRows = int(r.items.size());
+        // No log window to reload: the log is not read back.
+        const BurstEndResult r = m_log.BurstEnd(actualRecordTime(), m_recordedMs, 0, false);
         if (!r.error.isEmpty())
             m_result.logErrors.append(r.error);
     }
@@ -381,7 +390,6 @@ private:
     qint64 m_clockAt = -1;      // ms of the clock labels' last refresh
     qint32 m_recordedMs = 0;
     QString m_recordTimeText = QStringLiteral("00:00.000");
-    int m_logRows = 0;
     int m_bursts = 0;
     VoxResult m_result;
 };
