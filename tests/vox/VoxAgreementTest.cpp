@@ -2,7 +2,11 @@
 // on the fake clock, with the window's timers running at their intervals, and gated by
 // sentrel-vox, gives the same WAV file byte for byte and the same log row for row.
 #include "app/Unit1.h"
+#include "formats/CodecManager.h"
+#include "formats/InputEncoder.h"
 #include "formats/SoundFileReader.h"
+#include "platform/DiskSpace.h"
+#include "vox/OfflineVox.h"
 #include "log/LogText.h"
 #include "playback/FakePlaybackDevice.h"
 #include "playback/WavePlayer.h"
@@ -223,6 +227,63 @@ TEST(VoxOutputInTheRecorder, OpensWithItsLogAndPlaysABurst) {
     ASSERT_TRUE(w.WavePlayer->IsPlaying());
     EXPECT_EQ(w.WavePlayer->Position(), startMs);
     EXPECT_EQ(device.play(200), audio.mid(startMs * 8, 200 * 8));
+}
+
+// A recording format that is encoded on the way (IMA ADPCM): the input's encoding stage cuts
+// the buffers, and the level is measured on the blocks decoded back. The window records it
+// as the new-file command sets it up.
+TEST(VoxEncodedRecording, WindowAndOfflineGateAgree) {
+    const CodecManager codecs;
+    WaveFormat format;
+    for (const WaveFormat &candidate : codecs.formats(WaveTag::ImaAdpcm))
+        if (candidate.samplesPerSec == 8000 && candidate.channels == 1) {
+            format = candidate;
+            break;
+        }
+    ASSERT_EQ(format.formatTag, WaveTag::ImaAdpcm);
+
+    FormFixture f;
+    const QByteArray pcm = u8ToS16(voxsignal::halfMinute());
+    const QString input = f.dir.filePath(QStringLiteral("input.wav"));
+    ASSERT_TRUE(audiorig::writeWav(input, audiorig::Pcm{8000, 16, 1}, pcm));
+
+    VoxOptions o;
+    o.input = input;
+    o.output = f.dir.filePath(QStringLiteral("offline.wav"));
+    o.format = format;
+    o.start = f.clock.current;
+    SystemDiskSpace disk;
+    OfflineVox vox(o, disk, CodecStreamEncoderFactory());
+    const VoxResult result = vox.run();
+    EXPECT_FALSE(result.diskFull);
+    EXPECT_GE(result.bursts, 4);
+
+    const QString base = f.dir.filePath(QStringLiteral("live"));
+    TForm1 &w = f.make();
+    WindowTimers timers(w, f.clock);
+    f.dialogs.fileNames.enqueue(base);
+    f.formatChooser.answers.enqueue({FormatChoiceResult::Accepted, format});
+    w.NewBtn->click();
+    w.ReadyBtn->click();
+    ASSERT_TRUE(w.StopBtn->isEnabled());
+    qint64 sent = 0;
+    for (qint64 t = 1; sent < pcm.size(); ++t) {
+        f.clock.advanceMs(1);
+        const qint64 upTo = std::min<qint64>(pcm.size(), t * 16000 / 1000);
+        f.capture.deliver(pcm.mid(sent, upTo - sent));
+        sent = upTo;
+        timers.fireDue();
+    }
+    w.EndSession();
+    ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
+
+    const QByteArray live = fileBytes(base + QStringLiteral(".wav"));
+    ASSERT_GT(live.size(), 60);
+    EXPECT_EQ(live.mid(20, 2), QByteArray("\x11\x00", 2)) << "an IMA ADPCM file";
+    EXPECT_TRUE(live == fileBytes(o.output)) << "the WAV files differ";
+    const QStringList liveLog = logLines(base + QStringLiteral(".log"));
+    ASSERT_GE(liveLog.size(), 2 + 4);
+    EXPECT_EQ(liveLog, logLines(ChangeFileExt(o.output, QStringLiteral(".log"))));
 }
 
 }  // namespace
