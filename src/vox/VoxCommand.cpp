@@ -56,8 +56,13 @@ public:
             return;
         constexpr int kWidth = 30;
         const int percent = int(p.share * 100.0);
-        const int filled = int(p.share * kWidth);
         const qint64 elapsed = std::max<qint64>(1, m_clock.elapsed());
+        // A new line at most every 100 ms, or when the share moves on.
+        if (m_shown && percent == m_percent && elapsed - m_drawnAt < 100)
+            return;
+        m_percent = percent;
+        m_drawnAt = elapsed;
+        const int filled = int(p.share * kWidth);
         const double speed = double(p.audioMs) / double(elapsed);
         print(m_err, QStringLiteral("\r[%1%2] %3%  %4 bursts  %5x real time ")
                          .arg(QString(filled, u'#'), QString(kWidth - filled, u' '))
@@ -76,6 +81,8 @@ private:
     std::FILE *m_err;
     bool m_on;
     bool m_shown = false;
+    int m_percent = -1;
+    qint64 m_drawnAt = 0;
     QElapsedTimer m_clock;
 };
 
