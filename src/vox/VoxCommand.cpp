@@ -190,6 +190,8 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
     if (output.exists() && input.canonicalFilePath() == output.canonicalFilePath())
         return failed(o.output + QStringLiteral(": is the input; the input is never overwritten"));
     const QString logPath = ChangeFileExt(o.output, QStringLiteral(".log"));
+    if (o.logging && QFileInfo(logPath).absoluteFilePath() == output.absoluteFilePath())
+        return failed(o.output + QStringLiteral(": is the name of its own log; give the output another extension"));
     if (o.logging && QFileInfo(logPath).exists() && input.canonicalFilePath() == QFileInfo(logPath).canonicalFilePath())
         return failed(logPath + QStringLiteral(": is the input; the input is never overwritten"));
     if (!parser.isSet(force)) {

@@ -127,6 +127,7 @@ TEST_F(VoxCommandTest, MissingUnreadableAndExistingFilesFail) {
         {{in, path("keptlog.wav")}, QStringLiteral("keptlog.log: exists; use --force")},
         {{in, in, QStringLiteral("--force")}, QStringLiteral("is the input")},
         {{in, path("nofolder/a.wav")}, QStringLiteral("Unable to create wave file")},
+        {{in, path("a.log")}, QStringLiteral("a.log: is the name of its own log")},
     };
     for (const Failure &f : cases) {
         const auto r = vox(f.args);
