@@ -1,12 +1,13 @@
 #include "vox/VoxCommand.h"
 
+#include "formats/CodecManager.h"
+#include "formats/FormatByText.h"
 #include "log/LogText.h"
 #include "platform/AppError.h"
 #include "shell/AppSettings.h"
 #include "shell/SettingsStore.h"
 #include "shell/Texts.h"
 #include "vox/OfflineVox.h"
-#include "vox/VoxFormat.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -112,7 +113,9 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
         QStringLiteral("n"));
     const QCommandLineOption format(
         QStringLiteral("format"),
-        QStringLiteral("Recording format, e.g. \"pcm,8000,8bit,mono\" (the default) or \"pcm,22050,16bit,stereo\"."),
+        QStringLiteral("Recording format, as for Sentrel --convert: a short form such as \"pcm,8000,8bit,mono\" (the "
+                       "default), \"pcm,22050,16bit\" or \"ima,8000,mono\", or the format chooser's text; "
+                       "\"--format list\" lists them all."),
         QStringLiteral("text"));
     const QCommandLineOption start(
         QStringLiteral("start"),
@@ -145,6 +148,12 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
         print(out, program + QLatin1Char(' ') + AppSettings::ProgramVersion + QLatin1Char('\n'));
         return VoxExit::Done;
     }
+    if (parser.isSet(format) && parser.value(format).trimmed().compare(QStringLiteral("list"), Qt::CaseInsensitive) == 0) {
+        for (const FormatTagGroup &g : seams.codecs->formatGroups())
+            for (const WaveFormat &f : g.formats)
+                print(out, ShortFormatText(f) + u'\t' + ChooserFormatText(*seams.codecs, f) + u'\n');
+        return VoxExit::Done;
+    }
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2)
         return usage(QStringLiteral("an INPUT and an OUTPUT.wav are needed"));
@@ -167,9 +176,9 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
     }
     if (parser.isSet(format)) {
         QString why;
-        const auto f = VoxFormatFromText(parser.value(format), &why);
+        const auto f = FormatFromText(*seams.codecs, parser.value(format), &why);
         if (!f)
-            return usage(QStringLiteral("--format: ") + why);
+            return usage(QStringLiteral("--format: ") + why + QStringLiteral(" (--format list shows them all)"));
         o.format = *f;
     }
     if (parser.isSet(start)) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdio>
 
+class CodecManager;
 class DiskSpace;
 
 namespace VoxExit {
@@ -22,6 +23,7 @@ constexpr int BadArguments = 2;  // a wrong command line
 
 struct VoxCommandSeams {
     const DiskSpace *disk = nullptr;     // required
+    const CodecManager *codecs = nullptr; // required: the formats --format may name
     StreamEncoderFactory encoders;       // for recording formats that are not PCM
     QString settingsPath;                // the recorder's settings store; empty: none
 };

@@ -3,10 +3,8 @@
 // sentrel-vox, gives the same WAV file byte for byte and the same log row for row.
 #include "app/Unit1.h"
 #include "formats/CodecManager.h"
-#include "formats/InputEncoder.h"
+#include "formats/FormatByText.h"
 #include "formats/SoundFileReader.h"
-#include "platform/DiskSpace.h"
-#include "vox/OfflineVox.h"
 #include "log/LogText.h"
 #include "playback/FakePlaybackDevice.h"
 #include "playback/WavePlayer.h"
@@ -247,16 +245,13 @@ TEST(VoxEncodedRecording, WindowAndOfflineGateAgree) {
     const QString input = f.dir.filePath(QStringLiteral("input.wav"));
     ASSERT_TRUE(audiorig::writeWav(input, audiorig::Pcm{8000, 16, 1}, pcm));
 
-    VoxOptions o;
-    o.input = input;
-    o.output = f.dir.filePath(QStringLiteral("offline.wav"));
-    o.format = format;
-    o.start = f.clock.current;
-    SystemDiskSpace disk;
-    OfflineVox vox(o, disk, CodecStreamEncoderFactory());
-    const VoxResult result = vox.run();
-    EXPECT_FALSE(result.diskFull);
-    EXPECT_GE(result.bursts, 4);
+    const QString offline = f.dir.filePath(QStringLiteral("offline.wav"));
+    const programrun::Result run = programrun::run(
+        voxProgram(),
+        {input, offline, QStringLiteral("--format"), ShortFormatText(format), QStringLiteral("--start"),
+         f.clock.current.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+        programrun::withoutDisplay());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     const QString base = f.dir.filePath(QStringLiteral("live"));
     TForm1 &w = f.make();
@@ -280,10 +275,10 @@ TEST(VoxEncodedRecording, WindowAndOfflineGateAgree) {
     const QByteArray live = fileBytes(base + QStringLiteral(".wav"));
     ASSERT_GT(live.size(), 60);
     EXPECT_EQ(live.mid(20, 2), QByteArray("\x11\x00", 2)) << "an IMA ADPCM file";
-    EXPECT_TRUE(live == fileBytes(o.output)) << "the WAV files differ";
+    EXPECT_TRUE(live == fileBytes(offline)) << "the WAV files differ";
     const QStringList liveLog = logLines(base + QStringLiteral(".log"));
     ASSERT_GE(liveLog.size(), 2 + 4);
-    EXPECT_EQ(liveLog, logLines(ChangeFileExt(o.output, QStringLiteral(".log"))));
+    EXPECT_EQ(liveLog, logLines(ChangeFileExt(offline, QStringLiteral(".log"))));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // sentrel-vox from the command line: its refusals and failures, and what it writes for
 // inputs at the ends of the range (only silence, loud throughout, triggers 0 and 100).
+#include "formats/CodecManager.h"
 #include "log/ActivityLog.h"
 #include "log/LogText.h"
 #include "platform/DiskSpace.h"
@@ -87,7 +88,7 @@ TEST_F(VoxCommandTest, WrongCommandLinesAreRefusedBeforeAnythingIsWritten) {
         {{in, QStringLiteral("out.wav"), QStringLiteral("--decay"), QStringLiteral("0")}, "--decay"},
         {{in, QStringLiteral("out.wav"), QStringLiteral("--decay"), QStringLiteral("17")}, "--decay"},
         {{in, QStringLiteral("out.wav"), QStringLiteral("--start"), QStringLiteral("yesterday")}, "--start"},
-        {{in, QStringLiteral("out.wav"), QStringLiteral("--format"), QStringLiteral("pcm,4000")}, "4000"},
+        {{in, QStringLiteral("out.wav"), QStringLiteral("--format"), QStringLiteral("pcm,4000")}, "--format list"},
         {{in, QStringLiteral("out.wav"), QStringLiteral("--format"), QStringLiteral("opus")}, "--format"},
         {{in, QStringLiteral("out.wav"), QStringLiteral("--frobnicate")}, "frobnicate"},
     };
@@ -247,8 +248,10 @@ TEST_F(VoxCommandTest, AFullDiskLeavesAFinishedReadableFile) {
     const QByteArray loud = voxsignal::traffic({{20000, 100}});
     const QString in = input("in.wav", loud);
     RoomFor disk(5);
+    const CodecManager codecs;
     VoxCommandSeams seams;
     seams.disk = &disk;
+    seams.codecs = &codecs;
     const CommandRun r = runInProcess({in, path("out.wav")}, seams);
     EXPECT_EQ(r.exitCode, VoxExit::Failed);
     EXPECT_TRUE(r.err.contains(QStringLiteral("the disk is full"))) << r.err.toStdString();
@@ -262,8 +265,10 @@ TEST_F(VoxCommandTest, StoredTriggerIsTheDefault) {
     const QByteArray traffic = voxsignal::halfMinute();
     const QString in = input("in.wav", traffic);
     SystemDiskSpace disk;
+    const CodecManager codecs;
     VoxCommandSeams seams;
     seams.disk = &disk;
+    seams.codecs = &codecs;
 
     seams.settingsPath = path("none.ini");
     EXPECT_EQ(runInProcess({in, path("design.wav")}, seams).exitCode, 0);
