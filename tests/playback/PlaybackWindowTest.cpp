@@ -512,6 +512,31 @@ TEST_F(PlaybackWindow, ShowLogOpensTheCurrentLogInTheEditor) {
     EXPECT_TRUE(fx.dialogs.messages.isEmpty());
 }
 
+// An editor command that names no program, or one that cannot be started, opens the log
+// with the desktop's own choice instead (an empty command once ended the program).
+TEST_F(PlaybackWindow, ShowLogWithAnUnusableEditorCommandUsesTheDesktopsChoice) {
+    const QString wav = writeSteps();
+    writeText(path("steps.log"), {QString::fromLatin1(kLogHeader), QString(), row("0:01.000")});
+    open(wav);
+    struct Case {
+        QByteArray command;
+        bool starts;
+        int startTries;
+    };
+    const Case cases[] = {{"\"\"", true, 0}, {"\"", true, 0}, {"\"  \" --x", true, 0},
+                          {"no-such-editor --new-window", false, 1}};
+    for (const Case &c : cases) {
+        fx.launcher.documents.clear();
+        fx.launcher.programs.clear();
+        fx.launcher.startResult = c.starts;
+        TextEditorEnv env(c.command);
+        form->ShowLog->click();
+        EXPECT_EQ(fx.launcher.programs.size(), c.startTries) << c.command.constData();
+        EXPECT_EQ(fx.launcher.documents, QStringList{path("steps.log")}) << c.command.constData();
+    }
+    EXPECT_TRUE(fx.dialogs.errors.isEmpty());
+}
+
 TEST_F(PlaybackWindow, ShowLogWithoutALogSaysSo) {
     form->GetLog();
     form->Logfilename = path("gone.log");

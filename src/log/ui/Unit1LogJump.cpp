@@ -57,10 +57,12 @@ void TForm1::OpenInTextEditor(const QString &path) {
         Seams.desktopLauncher->openDocument(path);
         return;
     }
+    // A command that names no program (empty quotes, an unclosed quote) or that cannot be
+    // started falls back to the desktop's own choice rather than opening nothing.
     QStringList args = QProcess::splitCommand(editor);
-    const QString program = args.takeFirst();
-    // The start's result is not reported: the editor is the user's business.
-    Seams.desktopLauncher->startProgram(program, args << path);
+    const QString program = args.isEmpty() ? QString() : args.takeFirst().trimmed();
+    if (program.isEmpty() || !Seams.desktopLauncher->startProgram(program, args << path))
+        Seams.desktopLauncher->openDocument(path);
 }
 
 void TForm1::GetLog() {
