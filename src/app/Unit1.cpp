@@ -672,7 +672,8 @@ void TForm1::AdoptTimers() {
     Heart->adopt(OnHour2, Rule{{}, [](const QDateTime &t) { return NextSecondOfHour(t, 1); }});
     Heart->adopt(Timer);
     Heart->adopt(SeekTimer);
-    Heart->adopt(Timer5);
+    // Timer5 (volume, prefix list size checks) keeps its own wake-ups: on the shared beat its
+    // size checks fell seconds behind an edit.
     for (QObject *o : std::initializer_list<QObject *>{ReadyBtn, StopBtn, BtnPause, SpeedButton4, this})
         Heart->nudgeOnChangeOf(o);
 }
