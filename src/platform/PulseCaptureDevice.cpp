@@ -236,10 +236,10 @@ void PulseCaptureDevice::start() {
     if (m_running)
         return;
     Shared &s = *m_shared;
-    pa_sample_spec spec;
-    spec.format = m_format.bitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
-    spec.rate = uint32_t(m_format.sampleRate);
-    spec.channels = uint8_t(m_format.channels);
+    pa_sample_spec sampleFormat;
+    sampleFormat.format = m_format.bitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
+    sampleFormat.rate = uint32_t(m_format.sampleRate);
+    sampleFormat.channels = uint8_t(m_format.channels);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(-1);
@@ -260,7 +260,7 @@ void PulseCaptureDevice::start() {
     if (pa_context_get_state(s.context) != PA_CONTEXT_READY) {
         error = QStringLiteral("The sound server is no longer running.");
     } else {
-        s.stream = pa_stream_new(s.context, "Sentrel recording", &spec, nullptr);
+        s.stream = pa_stream_new(s.context, "Sentrel recording", &sampleFormat, nullptr);
         if (!s.stream) {
             error = QString::fromUtf8(pa_strerror(pa_context_errno(s.context)));
         } else {
