@@ -78,11 +78,11 @@ int main(int argc, char **argv) {
         file.Wave().setFileName(dir.filePath(QStringLiteral("bench.wav")));
         file.setEnabled(true);
         qint64 displayBytes = 0;
-        in.OutputOpen = [&](const WaveFormat &f) { file.Opened(f); };
-        in.OutputStart = [&] { file.Started(); };
+        in.OutputOpen = [&](const WaveFormat &f) { file.open(f); };
+        in.OutputStart = [&] { file.start(); };
         in.Output = [&](const QByteArray &b) { file.BufferReady(b); };
-        in.OutputStop = [&] { file.Stopped(); };
-        in.OutputClose = [&] { file.Closed(); };
+        in.OutputStop = [&] { file.stop(); };
+        in.OutputClose = [&] { file.close(); };
         file.Output = [&](const QByteArray &b) { displayBytes += in.DisplayPcm(b).size(); };
         in.Open();
         const QByteArray pcm = speech(device.format.sampleRate, device.format.channels, seconds);

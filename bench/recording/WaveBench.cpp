@@ -28,10 +28,10 @@ void benchAppend(const QString &dirPath) {
     const int buffers = 50000;  // ~100 MB, 3.5 h of 8 kHz 8-bit audio
     TMMWaveFile wf(disk);
     wf.Wave().setFileName(dirPath + "/append.wav");
-    wf.Opened(WaveFormat::pcm(8000, 8, 1));
+    wf.open(WaveFormat::pcm(8000, 8, 1));
     wf.Wave().setInfo("ISFT", "Sentrel");
     wf.Wave().setIOBufferSize(32768);
-    wf.Started();
+    wf.start();
     wf.setEnabled(true);
     qint64 passed = 0;
     wf.Output = [&passed](const QByteArray &b) { passed += b.size(); };
@@ -41,7 +41,7 @@ void benchAppend(const QString &dirPath) {
         wf.BufferReady(buffer);
     const double appendNs = double(t.nsecsElapsed());
     t.restart();
-    wf.Closed();
+    wf.close();
     const double closeMs = t.nsecsElapsed() / 1e6;
     const double mb = double(wf.Wave().dataSize()) / 1e6;
     std::printf("append: %d buffers of 2004 bytes, %.1f MB in %.0f ms: %.0f MB/s, %.2f us per buffer "

@@ -4,7 +4,7 @@
 
 TMMWaveFile::TMMWaveFile(const DiskSpace &disk) : m_disk(disk) {}
 
-void TMMWaveFile::Opened(const WaveFormat &format) {
+void TMMWaveFile::open(const WaveFormat &format) {
     if (m_opened || m_wave.fileName().isEmpty())
         return;
     m_wave.create(m_wave.fileName(), format);
@@ -19,7 +19,7 @@ void TMMWaveFile::setEnabled(bool on) {
         m_wave.refreshSizes();
 }
 
-void TMMWaveFile::Started() {
+void TMMWaveFile::start() {
     if (m_opened)
         m_started = true;
 }
@@ -43,13 +43,13 @@ void TMMWaveFile::append(const QByteArray &sound) {
     const qint64 count = sound.size();
     if (m_started && m_enabled && m_wave.isOpen() && count > 0) {
         if (!roomFor(count) || m_wave.write(sound) <= 0)
-            Closed();
+            close();
     }
 }
 
-void TMMWaveFile::Stopped() { m_started = false; }
+void TMMWaveFile::stop() { m_started = false; }
 
-void TMMWaveFile::Closed() {
+void TMMWaveFile::close() {
     if (!m_opened)
         return;
     m_started = false;

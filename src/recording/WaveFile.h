@@ -4,20 +4,20 @@
 // to the recording while it is enabled, and it hands every buffer on to `Output`.
 //
 // Chain entry points, called by the audio input on the UI thread, in this order:
-//   Opened(format)  the input opened: with a file name, the recording is created
+//   open(format)    the input opened: with a file name, the recording is created
 //                   (replacing any file of that name; AppError from TMMWave::create);
 //                   without one (monitoring) the component stays closed.
-//   Started()       the input started; only an opened component becomes started.
+//   start()         the input started; only an opened component becomes started.
 //   BufferReady(b)  one capture buffer; written when started, enabled, named and not
 //                   empty, then always passed on to Output.
-//   Stopped()       the input stopped.
-//   Closed()        the input closed: the recording is finalised (an empty one gets 4 zero
+//   stop()          the input stopped.
+//   close()         the input closed: the recording is finalised (an empty one gets 4 zero
 //                   bytes of audio) and OnClose is raised before this returns.
 //
 // Before each write the free space of the file's drive must be at least IOBufferSize +
 // the buffer's size + 10240 bytes. When it is not, when it cannot be read, or when a write
 // fails (which includes a recording that would pass the 4 GiB limit of WAV sizes), the
-// component closes itself exactly as Closed() does: the file is finalised and playable and
+// component closes itself exactly as close() does: the file is finalised and playable and
 // OnClose ends the recording.
 #include "platform/WaveFormat.h"
 #include "recording/Wave.h"
@@ -59,11 +59,11 @@ public:
     // as it does for a buffer.
     void writeAhead(const QByteArray &sound);
 
-    void Opened(const WaveFormat &format);
-    void Started();
+    void open(const WaveFormat &format);
+    void start();
     void BufferReady(const QByteArray &buffer);
-    void Stopped();
-    void Closed();
+    void stop();
+    void close();
 
 private:
     bool roomFor(qint64 count) const;

@@ -90,11 +90,11 @@ public:
         m_file.Wave().setFileMustExist(false);
 
         m_in.OnBufferReady = [this](const QByteArray &) { gate(); };
-        m_in.OutputOpen = [this](const WaveFormat &f) { m_file.Opened(f); };
-        m_in.OutputStart = [this] { m_file.Started(); };
+        m_in.OutputOpen = [this](const WaveFormat &f) { m_file.open(f); };
+        m_in.OutputStart = [this] { m_file.start(); };
         m_in.Output = [this](const QByteArray &b) { m_file.BufferReady(b); };
-        m_in.OutputStop = [this] { m_file.Stopped(); };
-        m_in.OutputClose = [this] { m_file.Closed(); };
+        m_in.OutputStop = [this] { m_file.stop(); };
+        m_in.OutputClose = [this] { m_file.close(); };
         m_in.OnOpen = [this] { m_display = m_in.DisplayFormat(); };
         m_in.OnStop = [this] { m_recording = false; };
         m_file.Output = [this](const QByteArray &b) {

@@ -39,10 +39,10 @@ protected:
     QString file() const { return dir.filePath("rec.wav"); }
     void openAndStart(const WaveFormat &f = kPcm8) {
         wf.Wave().setFileName(file());
-        wf.Opened(f);
+        wf.open(f);
         wf.Wave().setInfo("ISFT", "Sentrel");
         wf.Wave().setIOBufferSize(32768);
-        wf.Started();
+        wf.start();
     }
     // Threshold of free bytes for a buffer of `count` bytes.
     qint64 needed(qint64 count) const { return wf.Wave().ioBufferSize() + count + TMMWaveFile::kSpareBytes; }
@@ -60,10 +60,10 @@ TEST_F(WaveFileChain, WritesOnlyEnabledBuffersJoinedAndPassesOnEveryOne) {
     wf.BufferReady(buffer('-'));
     wf.setEnabled(true);
     wf.BufferReady(buffer('b'));
-    wf.Stopped();
+    wf.stop();
     wf.BufferReady(buffer('s'));  // after stop: passed on, not written
     EXPECT_EQ(closes, 0);
-    wf.Closed();
+    wf.close();
 
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(wf.isOpened());
@@ -110,14 +110,14 @@ TEST_F(WaveFileChain, BurstEndPutsTheSizesOnDisk) {
     EXPECT_EQ(riff::getU32(disk.constData() + 40), 2u * 2004);
     wf.setEnabled(false);  // no burst ended: nothing changes
     EXPECT_EQ(readAll(file()), disk);
-    wf.Closed();
+    wf.close();
     EXPECT_EQ(QFileInfo(file()).size(), 72 + 2 * 2004);
 }
 
 TEST_F(WaveFileChain, EmptyRecordingIsA76ByteFileWithFourZeroBytes) {
     openAndStart();
     wf.setEnabled(true);
-    wf.Closed();
+    wf.close();
     const QByteArray expected = riffFile(chunk("fmt ", fmtBody(kPcm8, false)) + chunk("data", QByteArray(4, '\0')) +
                                          chunk("LIST", QByteArray("INFO") + chunk("ISFT", QByteArray("Sentrel\0", 8))));
     ASSERT_EQ(expected.size(), 76);
@@ -129,14 +129,14 @@ TEST_F(WaveFileChain, EmptyRecordingIsA76ByteFileWithFourZeroBytes) {
 
 TEST_F(WaveFileChain, MonitoringWithoutANameCreatesNothing) {
     wf.Wave().setFileName("");
-    wf.Opened(kPcm8);
-    wf.Started();
+    wf.open(kPcm8);
+    wf.start();
     wf.setEnabled(true);
     wf.BufferReady(buffer('m'));
     EXPECT_FALSE(wf.isOpened());
     EXPECT_FALSE(wf.isStarted());
-    wf.Stopped();
-    wf.Closed();
+    wf.stop();
+    wf.close();
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(passedOn.size(), 1u);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -147,12 +147,12 @@ TEST_F(WaveFileChain, CloseNotificationThatClosesTheChainAgainRunsOnce) {
     // The window's close handling stops and closes the input, which calls back in.
     wf.OnClose = [this] {
         ++closes;
-        wf.Stopped();
-        wf.Closed();
+        wf.stop();
+        wf.close();
     };
     openAndStart();
-    wf.Closed();
-    wf.Closed();
+    wf.close();
+    wf.close();
     EXPECT_EQ(closes, 1);
 }
 
@@ -165,7 +165,7 @@ TEST_F(WaveFileChain, ReplacesAnExistingRecording) {
     openAndStart();
     wf.setEnabled(true);
     wf.BufferReady(buffer('n'));
-    wf.Closed();
+    wf.close();
     EXPECT_EQ(QFileInfo(file()).size(), 72 + 2004);
 }
 
@@ -183,7 +183,7 @@ TEST_P(WaveFileBuffers, SizesOfAnEightBitMonoRecording) {
         audio += b;
         wf.BufferReady(b);
     }
-    wf.Closed();
+    wf.close();
     const QByteArray bytes = readAll(file());
     EXPECT_EQ(bytes.size(), 72 + 2004 * k);
     EXPECT_EQ(riff::getU32(bytes.constData() + 4), uint32_t(64 + 2004 * k));

@@ -101,12 +101,12 @@ void TForm1::BuildRecordingChain() {
         Guarded([&] { WaveIn1BufferReady(nullptr, b); });
         Heart->nudge();  // a new level, a written length, a burst's finish text
     };
-    WaveIn1->OutputOpen = [this](const WaveFormat &f) { WaveFile1->Opened(f); };
-    WaveIn1->OutputStart = [this] { WaveFile1->Started(); };
+    WaveIn1->OutputOpen = [this](const WaveFormat &f) { WaveFile1->open(f); };
+    WaveIn1->OutputStart = [this] { WaveFile1->start(); };
     WaveIn1->Output = [this](const QByteArray &b) { Guarded([&] { WaveFile1->BufferReady(b); }); };
     WaveIn1->OutputWriting = [this] { return WaveFile1->isStarted() && WaveFile1->Enabled(); };
-    WaveIn1->OutputStop = [this] { WaveFile1->Stopped(); };
-    WaveIn1->OutputClose = [this] { Guarded([&] { WaveFile1->Closed(); }); };
+    WaveIn1->OutputStop = [this] { WaveFile1->stop(); };
+    WaveIn1->OutputClose = [this] { Guarded([&] { WaveFile1->close(); }); };
     WaveIn1->OnOpen = [this] {
         MMConnector1->Open(WaveIn1->SampleRate(), WaveIn1->BitLength(), WaveIn1->Channels());
     };
