@@ -4,7 +4,7 @@
 #include "desktop/ui/Unit2.h"
 #include "formats/ConvertCommand.h"
 #include "formats/ui/ConvertFrm.h"
-#include "formats/ui/FormatChooser.h"
+#include "formats/ui/QtFormatChooser.h"
 #include "platform/Clock.h"
 #include "platform/DiskSpace.h"
 #include "platform/PulseCaptureDevice.h"

@@ -3,7 +3,7 @@
 #include "support/FormFixture.h"
 
 #include "formats/CodecManager.h"
-#include "formats/ui/FormatChooser.h"
+#include "formats/ui/QtFormatChooser.h"
 #include "platform/AppError.h"
 #include "playback/WavePlayer.h"
 

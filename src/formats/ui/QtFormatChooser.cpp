@@ -1,4 +1,4 @@
-#include "formats/ui/FormatChooser.h"
+#include "formats/ui/QtFormatChooser.h"
 
 #include "formats/CodecManager.h"
 #include "formats/FormatTexts.h"
