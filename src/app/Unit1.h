@@ -1,3 +1,4 @@
+// Unit1.h: the main window, TForm1 (kept under its unit name Unit1).
 #pragma once
 // The main window. It holds every control, every command handler and all program state.
 // Controls and state are public so that each subsystem's handlers (defined in the ui/

@@ -1,3 +1,4 @@
+// Uinstall.cpp: the uninstaller's window (kept under its unit name Uinstall).
 #include "uninstall/Uinstall.h"
 
 #include "platform/AppError.h"

@@ -1,3 +1,4 @@
+// Uinstall.h: the uninstaller's window (kept under its unit name Uinstall).
 #pragma once
 // Uinstall: the uninstaller's only window. It asks whether to uninstall the recorder and, on
 // Yes, removes the recorder's settings store (the key "\Software\Sentrel" of the file the

@@ -1,3 +1,4 @@
+// Unit2.cpp: the about box (kept under its unit name Unit2).
 #include "desktop/ui/Unit2.h"
 
 #include "app/Controls.h"

@@ -1,3 +1,4 @@
+// Unit2.h: the about box (kept under its unit name Unit2).
 #pragma once
 // Unit2: the about box. The program's name and version, the web site and the two mail
 // addresses (each opens when clicked), the terms of use and an OK button. Created at

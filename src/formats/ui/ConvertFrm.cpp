@@ -1,3 +1,4 @@
+// ConvertFrm.cpp: the conversion progress window (kept under its unit name ConvertFrm).
 #include "formats/ui/ConvertFrm.h"
 
 #include "app/Controls.h"

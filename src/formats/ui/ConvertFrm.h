@@ -1,3 +1,4 @@
+// ConvertFrm.h: the conversion progress window (kept under its unit name ConvertFrm).
 #pragma once
 // The conversion progress window: a "please wait" text, a bar of the share of the source
 // converted, and an OK button that the conversion enables when it is done. Created at

@@ -1,3 +1,4 @@
+// MMConnector2.cpp: TMMPlayConnector, the playback displays' link (kept under its unit name).
 #include "playback/ui/MMConnector2.h"
 
 #include "platform/Clock.h"

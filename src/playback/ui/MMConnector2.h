@@ -1,3 +1,4 @@
+// MMConnector2.h: TMMPlayConnector, the playback displays' link (kept under its unit name).
 #pragma once
 // TMMPlayConnector: carries the played sound to the needle meter and the oscilloscope, the
 // same displays that show the input while recording (the level bar shows the input only).

@@ -1,3 +1,4 @@
+// PrefixResult.cpp: the prefix search results window (kept under its unit name PrefixResult).
 #include "prefix/ui/PrefixResult.h"
 
 #include "app/Controls.h"

@@ -1,3 +1,4 @@
+// PrefixResult.h: the prefix search results window (kept under its unit name PrefixResult).
 #pragma once
 // The search results window: one read-only memo with the results and an OK button. Created
 // at start-up, hidden; the search shows it. OK empties the main window's search box.

@@ -1,3 +1,4 @@
+// MMConnector.cpp: TMMConnector, the recording displays' link (kept under its unit name).
 #include "recording/ui/MMConnector.h"
 
 #include "platform/Clock.h"

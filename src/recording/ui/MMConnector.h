@@ -1,3 +1,4 @@
+// MMConnector.h: TMMConnector, the recording displays' link (kept under its unit name).
 #pragma once
 // TMMConnector: the last link of the recording chain. It takes every buffer the file
 // component passes on, written or not, and drives the level bar, the needle meter and the
