@@ -1,7 +1,7 @@
 // Handlers of opening a file for playback, the transport, winding and the output volume.
 #include "app/Unit1.h"
 
-#include "platform/AppError.h"
+#include "platform/AbsentDevices.h"
 #include "platform/MixerBackend.h"
 #include "platform/PlaybackDevice.h"
 #include "playback/WavePlayer.h"
@@ -21,21 +21,6 @@ namespace {
 
 const QColor kLime(0, 255, 0);
 
-// The output when the window is given none: every attempt to play says so.
-class NoPlaybackDevice final : public PlaybackDevice {
-public:
-    void open(const PcmFormat &) override {
-        throw AppError(QStringLiteral("No sound output device is available."));
-    }
-    void start(Source) override { throw AppError(QStringLiteral("The sound output is not open.")); }
-    void suspend() override {}
-    void resume() override {}
-    void stop() override {}
-    void close() override {}
-    bool isOpen() const override { return false; }
-    qint64 playedUs() const override { return 0; }
-};
-
 // The path with its extension replaced by ".log" (appended when it has none).
 QString LogNameFor(const QString &path) {
     const QFileInfo info(path);
@@ -52,7 +37,7 @@ int SliderValue(qint64 ms) { return int(std::clamp<qint64>(ms, 0, std::numeric_l
 void TForm1::BuildPlayer() {
     PlaybackDevice *device = Seams.playbackDevice;
     if (!device) {
-        NoOutput = std::make_unique<NoPlaybackDevice>();
+        NoOutput = std::make_unique<AbsentPlaybackDevice>();
         device = NoOutput.get();
     }
     WavePlayer = std::make_unique<TMMWavePlayer>(*device);

@@ -4,6 +4,7 @@
 
 #include "log/LogText.h"
 #include "playback/WavePlayer.h"
+#include "platform/AbsentDevices.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "recording/DiskSpaceKludge.h"
@@ -26,17 +27,6 @@ namespace {
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 128, 0);
 const QColor kLime(0, 255, 0);
-
-// Stands in for the sound card when the window was given none: every open fails as a
-// missing device would.
-class AbsentCaptureDevice final : public CaptureDevice {
-public:
-    void open(const PcmFormat &) override { throw AppError(QStringLiteral("No recording device is available.")); }
-    void start() override { throw AppError(QStringLiteral("No recording device is available.")); }
-    void stop() override {}
-    void close() override {}
-    bool isOpen() const override { return false; }
-};
 
 void setFill(QWidget *w, const QColor &c) {
     QPalette p = w->palette();
