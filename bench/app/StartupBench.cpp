@@ -8,10 +8,9 @@
 #include "app/Unit1.h"
 #include "desktop/ui/Unit2.h"
 #include "formats/ui/ConvertFrm.h"
-#include "platform/Clock.h"
-#include "platform/DiskSpace.h"
 #include "platform/QtDesktopLauncher.h"
 #include "prefix/ui/PrefixResult.h"
+#include "support/SpareSeams.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,18 +86,13 @@ int main(int argc, char **argv) {
     }
 
     QTemporaryDir dir;
-    SystemClock clock;
     QtDialogs dialogs;
-    SystemDiskSpace diskSpace;
     QtDesktopLauncher launcher;
-    TForm1Seams seams;
-    seams.clock = &clock;
-    seams.dialogs = &dialogs;
-    seams.diskSpace = &diskSpace;
-    seams.desktopLauncher = &launcher;
-    seams.settingsPath = dir.filePath(QStringLiteral("Sentrel.ini"));
+    SpareSeams spare(dir.filePath(QStringLiteral("Sentrel.ini")));
+    spare.seams.dialogs = &dialogs;
+    spare.seams.desktopLauncher = &launcher;
 
-    TForm1 form(seams);
+    TForm1 form(spare.seams);
     dialogs.setParentWindow(&form);
     TAboutBox about(&dialogs, &launcher);
     TConvertForm convert(&dialogs);

@@ -4,8 +4,7 @@
 // Prints figures only; run with QT_QPA_PLATFORM=offscreen or on a display.
 #include "app/QtDialogs.h"
 #include "app/Unit1.h"
-#include "platform/Clock.h"
-#include "platform/DiskSpace.h"
+#include "support/SpareSeams.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,15 +31,10 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    SystemClock clock;
     QtDialogs dialogs;
-    SystemDiskSpace diskSpace;
-    TForm1Seams seams;
-    seams.clock = &clock;
-    seams.dialogs = &dialogs;
-    seams.diskSpace = &diskSpace;
-    seams.settingsPath = dir.filePath(QStringLiteral("Sentrel.ini"));
-    TForm1 form(seams);
+    SpareSeams spare(dir.filePath(QStringLiteral("Sentrel.ini")));
+    spare.seams.dialogs = &dialogs;
+    TForm1 form(spare.seams);
     form.show();
 
     std::printf("%10s %14s %14s %14s\n", "log rows", "start (us)", "end (us)", "paint (us)");

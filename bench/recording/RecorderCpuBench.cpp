@@ -16,13 +16,11 @@
 //
 // Usage: bench_recorder_cpu [seconds per phase, default 60]
 #include "app/Unit1.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "platform/DiskSpace.h"
 #include "platform/PulseCaptureDevice.h"
 #include "platform/PulseMixer.h"
 #include "platform/QtPlaybackDevice.h"
 #include "recording/WaveIn.h"
+#include "support/SpareSeams.h"
 #include "widgets/TMMSlider.h"
 
 #include <QApplication>
@@ -43,18 +41,6 @@
 #include <unistd.h>
 
 namespace {
-
-class SilentDialogs final : public Dialogs {
-public:
-    QString playFile;  // what the open dialog picks
-    MsgResult messageBox(const QString &text, const QString &, MsgType, MsgButtons) override {
-        std::printf("message: %s\n", qPrintable(text));
-        return MsgResult::No;
-    }
-    void errorBox(const QString &message) override { std::printf("error: %s\n", qPrintable(message)); }
-    QString openFileName(const FileDialogSpec &) override { return playFile; }
-    QString saveFileName(const FileDialogSpec &) override { return {}; }
-};
 
 bool run(const QString &program, const QStringList &args, int timeoutMs = 60000) {
     QProcess p;
@@ -225,24 +211,18 @@ int main(int argc, char **argv) {
             const QString oldDir = QDir::currentPath();
             QDir::setCurrent(work.path());
             for (const char *list : {"prefix.txt", "mylist.txt"})
-                QFile::copy(QStringLiteral(SENTREL_SOURCE_DIR "/data/") + QLatin1String(list), work.filePath(QLatin1String(list)));
-            SystemClock clock;
-            SilentDialogs dialogs;
-            SystemDiskSpace disk;
+                QFile::copy(QStringLiteral(SENTREL_SOURCE_DIR "/data/") + QLatin1String(list),
+                            work.filePath(QLatin1String(list)));
             PulseCaptureDevice capture;
             PulseMixer mixer;
             QtPlaybackDevice playback;
-            TForm1Seams seams;
-            seams.playbackDevice = &playback;
-            seams.mixer = &mixer;
-            seams.clock = &clock;
-            seams.dialogs = &dialogs;
-            seams.diskSpace = &disk;
-            seams.captureDevice = &capture;
-            seams.settingsPath = work.filePath(QStringLiteral("Sentrel.ini"));
+            SpareSeams spare(work.filePath(QStringLiteral("Sentrel.ini")));
+            spare.seams.playbackDevice = &playback;
+            spare.seams.mixer = &mixer;
+            spare.seams.captureDevice = &capture;
             {
                 firstPaint.since.start();
-                TForm1 form(seams);
+                TForm1 form(spare.seams);
                 form.installEventFilter(&firstPaint);
                 form.show();
                 for (int i = 0; i < 500 && firstPaint.paintedMs < 0; ++i)
@@ -302,7 +282,7 @@ int main(int argc, char **argv) {
                             static_cast<long long>(QFileInfo(file).size()),
                             static_cast<long long>(form.WaveIn1->DroppedBuffers()));
 
-                dialogs.playFile = longPlay;
+                spare.dialogs.openFile = longPlay;
                 form.btnfile->click();
                 form.btnplay->click();
                 settle(1000);

@@ -14,12 +14,10 @@
 // Usage: bench_recording_soak [minutes, default 30] [busy loops, default one per core]
 //                             [report seconds, default 60]
 #include "app/Unit1.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "platform/DiskSpace.h"
 #include "platform/PulseCaptureDevice.h"
 #include "recording/Wave.h"
 #include "recording/WaveIn.h"
+#include "support/SpareSeams.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,21 +37,6 @@
 #include <vector>
 
 namespace {
-
-class CountingDialogs final : public Dialogs {
-public:
-    int errors = 0;
-    MsgResult messageBox(const QString &text, const QString &, MsgType, MsgButtons) override {
-        std::printf("message: %s\n", qPrintable(text));
-        return MsgResult::No;
-    }
-    void errorBox(const QString &message) override {
-        ++errors;
-        std::printf("error: %s\n", qPrintable(message));
-    }
-    QString openFileName(const FileDialogSpec &) override { return {}; }
-    QString saveFileName(const FileDialogSpec &) override { return {}; }
-};
 
 bool run(const QString &program, const QStringList &args, int timeoutMs = 60000) {
     QProcess p;
@@ -159,18 +142,11 @@ int main(int argc, char **argv) {
 
         const QString oldDir = QDir::currentPath();
         QDir::setCurrent(work.path());
-        SystemClock clock;
-        CountingDialogs dialogs;
-        SystemDiskSpace disk;
         PulseCaptureDevice capture;
-        TForm1Seams seams;
-        seams.clock = &clock;
-        seams.dialogs = &dialogs;
-        seams.diskSpace = &disk;
-        seams.captureDevice = &capture;
-        seams.settingsPath = work.filePath(QStringLiteral("Sentrel.ini"));
+        SpareSeams spare(work.filePath(QStringLiteral("Sentrel.ini")));
+        spare.seams.captureDevice = &capture;
         {
-            TForm1 form(seams);
+            TForm1 form(spare.seams);
             form.show();
             const long startKb = residentKb();
             form.ReadyBtn->click();
@@ -226,7 +202,7 @@ int main(int argc, char **argv) {
             std::printf("speech in the file: %.1f s of %.1f s played (%.1f %%)\n", fileMs / 1000, speechPlayedMs / 1000,
                         100.0 * fileMs / std::max(1.0, speechPlayedMs));
             std::printf("resident memory: %.1f MB before Record, %.1f MB at the end\n", startKb / 1024.0, endKb / 1024.0);
-            std::printf("messages shown: %d\n", dialogs.errors);
+            std::printf("messages shown: %d\n", spare.dialogs.errors);
         }
         QDir::setCurrent(oldDir);
         for (auto &p : busy) {

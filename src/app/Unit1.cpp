@@ -42,7 +42,10 @@ void setTextColour(QWidget *w, const QColor &c) {
 
 TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     : QMainWindow(parent), Seams(seams), Settings(seams.settingsPath) {
-    Q_ASSERT(Seams.clock && Seams.dialogs);
+    // Every seam is required (Seams.h): one left empty is a wiring mistake, found here
+    // rather than at its first use.
+    if (!Seams.complete())
+        qFatal("TForm1 built without the seams: %s", qPrintable(Seams.missing().join(QStringLiteral(", "))));
     BuildWindow();
     BuildMenu();
     BuildTimers();

@@ -262,7 +262,6 @@ public:
     void StopAndCloseInput();
     // The recording chain, in the order each captured buffer takes: the audio input, the
     // gate WaveIn1BufferReady, the file component, the displays. Built with the window.
-    std::unique_ptr<CaptureDevice> NoCaptureDevice;  // stands in when no device was given
     std::unique_ptr<TMMWaveIn> WaveIn1;
     std::unique_ptr<TMMWaveFile> WaveFile1;
     std::unique_ptr<TMMConnector> MMConnector1;
@@ -383,11 +382,9 @@ public:
     void Timer5Timer(QObject *Sender);
     void EditRecFilename2MouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void EditPlayFilenameMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
-    // The player of the playback area, over Seams.playbackDevice (or, without one, over an
-    // output that reports that there is none). A finished recording is loaded with
+    // The player of the playback area, over Seams.playbackDevice. A finished recording is loaded with
     // WavePlayer->SetFileName(path); FileName() is then the expanded path and LengthMs() the
     // length in milliseconds.
-    std::unique_ptr<PlaybackDevice> NoOutput;  // stands in when no playback device is given
     std::unique_ptr<TMMWavePlayer> WavePlayer;
     // The played sound to the needle meter and the oscilloscope.
     std::unique_ptr<TMMPlayConnector> MMConnector2;
@@ -398,9 +395,7 @@ public:
     void WavePlayerRestart(QObject *Sender);
     void WavePlayerData(QObject *Sender);
     void DrawTime();
-    // The output volume component over Seams.mixer (or, without one, a mixer without
-    // devices); default interval, no bars: Timer5 couples it with VolAdjust.
-    std::unique_ptr<MixerBackend> NoMixerDevice;
+    // The output volume component over Seams.mixer; default interval, no bars: Timer5 couples it with VolAdjust.
     std::unique_ptr<TVolumeControl> VolCtrl;
     void BuildVolume();
     // Opens the text editor on a file: the command in SENTREL_TEXT_EDITOR (a program and its

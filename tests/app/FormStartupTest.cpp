@@ -255,4 +255,48 @@ TEST(StartupTest, DatesAndNamePartsComeFromTheClock) {
     EXPECT_EQ(w.FileNameMode, 0);
 }
 
+// Every seam is required: the fixture gives them all, and each one left out is named.
+TEST(WindowSeams, EachOneLeftOutIsNamed) {
+    FormFixture f;
+    EXPECT_TRUE(f.seams.complete()) << f.seams.missing().join(u',').toStdString();
+    const struct {
+        const char *name;
+        void (*clear)(TForm1Seams &);
+    } cases[] = {
+        {"clock", [](TForm1Seams &s) { s.clock = nullptr; }},
+        {"dialogs", [](TForm1Seams &s) { s.dialogs = nullptr; }},
+        {"diskSpace", [](TForm1Seams &s) { s.diskSpace = nullptr; }},
+        {"captureDevice", [](TForm1Seams &s) { s.captureDevice = nullptr; }},
+        {"playbackDevice", [](TForm1Seams &s) { s.playbackDevice = nullptr; }},
+        {"desktopLauncher", [](TForm1Seams &s) { s.desktopLauncher = nullptr; }},
+        {"formatChooser", [](TForm1Seams &s) { s.formatChooser = nullptr; }},
+        {"httpFetcher", [](TForm1Seams &s) { s.httpFetcher = nullptr; }},
+        {"mixer", [](TForm1Seams &s) { s.mixer = nullptr; }},
+        {"settingsPath", [](TForm1Seams &s) { s.settingsPath.clear(); }},
+    };
+    QStringList all;
+    for (const auto &c : cases) {
+        all.append(QLatin1String(c.name));
+        TForm1Seams seams = f.seams;
+        c.clear(seams);
+        EXPECT_FALSE(seams.complete()) << c.name;
+        EXPECT_EQ(seams.missing(), QStringList{QLatin1String(c.name)}) << c.name;
+    }
+    // No data folders is a valid answer (nothing installed), not a missing seam.
+    TForm1Seams noData = f.seams;
+    noData.dataDirs.clear();
+    EXPECT_TRUE(noData.complete());
+    EXPECT_EQ(TForm1Seams{}.missing(), all);
+}
+
+// A window built without a seam stops the program at once, naming what is missing, instead
+// of failing later at the seam's first use.
+TEST(WindowSeamsDeathTest, AWindowWithoutASeamIsNotBuilt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FormFixture f;
+    f.seams.mixer = nullptr;
+    f.seams.formatChooser = nullptr;
+    EXPECT_DEATH(f.make(), "seams: formatChooser, mixer");
+}
+
 }  // namespace

@@ -2,11 +2,14 @@
 // Builds the main window with fakes for its seams: a clock the test sets and moves, dialogs
 // that record what they show and answer from queues, a disk-space query with set figures,
 // a desktop launcher that records what it was asked to start, an HTTP fetcher that answers
-// from a script, a mixer with one wave output, and a settings file in a temporary folder.
+// from a script, a mixer with one wave output, no sound output (a test that plays passes
+// its own device) and a settings file in a temporary folder. Every seam is set: the window
+// requires them all.
 // Header-only: only tests that link sentrel_window include it.
 #include "app/Seams.h"
 #include "app/Unit1.h"
 #include "formats/FormatChooser.h"
+#include "platform/AbsentDevices.h"
 #include "platform/Clock.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Dialogs.h"
@@ -162,6 +165,7 @@ struct FormFixture {
     FakeDiskSpace diskSpace;
     RecordingLauncher launcher;
     FakeCaptureDevice capture;  // the sound-card input; the test delivers its sound
+    AbsentPlaybackDevice playback;  // no sound output: every attempt to play fails
     ScriptedFormatChooser formatChooser;
     ScriptedFetcher fetcher;
     FakeMixer mixer;
@@ -174,6 +178,7 @@ struct FormFixture {
         seams.diskSpace = &diskSpace;
         seams.desktopLauncher = &launcher;
         seams.captureDevice = &capture;
+        seams.playbackDevice = &playback;
         seams.formatChooser = &formatChooser;
         seams.httpFetcher = &fetcher;
         seams.mixer = &mixer;

@@ -20,11 +20,11 @@ namespace {
 
 // The stored command with an argument added, started without waiting. The volume control
 // is started untested, as the command promises nothing when it cannot be.
-void startCommand(DesktopLauncher *launcher, const QString &command, const QStringList &extra = {}) {
+void startCommand(DesktopLauncher &launcher, const QString &command, const QStringList &extra = {}) {
     const ProgramCommand c = SplitCommand(command);
     if (c.program.isEmpty())
         return;
-    launcher->startProgram(c.program, c.arguments + extra);
+    launcher.startProgram(c.program, c.arguments + extra);
 }
 
 }  // namespace
@@ -41,9 +41,9 @@ void TForm1::ApplyDesktopSettings() {
     editmylist->setToolTip(QStringLiteral("Edit My List in the text editor"));
 }
 
-void TForm1::Recording1Click(QObject *) { startCommand(Seams.desktopLauncher, Desktop.recordingControl); }
+void TForm1::Recording1Click(QObject *) { startCommand(*Seams.desktopLauncher, Desktop.recordingControl); }
 void TForm1::SpeedButton2Click(QObject *Sender) { Recording1Click(Sender); }
-void TForm1::Playback1Click(QObject *) { startCommand(Seams.desktopLauncher, Desktop.playbackControl); }
+void TForm1::Playback1Click(QObject *) { startCommand(*Seams.desktopLauncher, Desktop.playbackControl); }
 void TForm1::SpeedButton1Click(QObject *Sender) { Playback1Click(Sender); }
 
 void TForm1::PlaybackFile1Click(QObject *) {
@@ -60,7 +60,7 @@ void TForm1::PlaybackFile1Click(QObject *) {
     }
     // An absolute path: a file name that begins with "-" can never read as an option.
     const QString file = EditPlayFilename->text();
-    startCommand(Seams.desktopLauncher, Desktop.soundEditor,
+    startCommand(*Seams.desktopLauncher, Desktop.soundEditor,
                  {file.isEmpty() ? file : QFileInfo(file).absoluteFilePath()});
 }
 void TForm1::SpeedButton4Click(QObject *Sender) { PlaybackFile1Click(Sender); }

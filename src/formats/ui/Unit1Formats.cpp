@@ -136,7 +136,7 @@ void TForm1::NewBtnClick(QObject *Sender) {
     if (overwrite)
         RecreateOverwriteLogfile();
     // 8.
-    if (!MMACM1->ACMPresent() || !Seams.formatChooser)
+    if (!MMACM1->ACMPresent())
         return;
     const WaveFormat current = WaveIn1->GetWaveFormat();
     const std::optional<WaveFormat> chosen =
@@ -210,7 +210,7 @@ void TForm1::convert() {
     const int leadingSpaces = name->found == NameCase::WavExists ? 5 : name->found == NameCase::TypedExists ? 4 : 3;
     const QString C = QString(leadingSpaces, u' ') + QStringLiteral("File Conversion Complete    ");
     // 5. The chooser offers the recordable formats; the choice is for this conversion only.
-    if (!MMACM1->ACMPresent() || !Seams.formatChooser)
+    if (!MMACM1->ACMPresent())
         return;
     const std::optional<WaveFormat> format = ChooseFormat(*Seams.formatChooser, this, *MMACM1,
                                                           WaveIn1->GetWaveFormat(),

@@ -51,8 +51,6 @@ bool TForm1::JumpToLogItem(int n) {
 
 void TForm1::OpenInTextEditor(const QString &path) {
     const QString editor = qEnvironmentVariable("SENTREL_TEXT_EDITOR").trimmed();
-    if (Seams.desktopLauncher == nullptr)
-        return;
     if (editor.isEmpty()) {
         Seams.desktopLauncher->openDocument(path);
         return;

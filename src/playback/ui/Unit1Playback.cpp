@@ -1,7 +1,6 @@
 // Handlers of opening a file for playback, the transport, winding and the output volume.
 #include "app/Unit1.h"
 
-#include "platform/AbsentDevices.h"
 #include "platform/MixerBackend.h"
 #include "platform/PlaybackDevice.h"
 #include "playback/WavePlayer.h"
@@ -35,12 +34,7 @@ int SliderValue(qint64 ms) { return int(std::clamp<qint64>(ms, 0, std::numeric_l
 }  // namespace
 
 void TForm1::BuildPlayer() {
-    PlaybackDevice *device = Seams.playbackDevice;
-    if (!device) {
-        NoOutput = std::make_unique<AbsentPlaybackDevice>();
-        device = NoOutput.get();
-    }
-    WavePlayer = std::make_unique<TMMWavePlayer>(*device);
+    WavePlayer = std::make_unique<TMMWavePlayer>(*Seams.playbackDevice);
     MMConnector2 = std::make_unique<TMMPlayConnector>(*Seams.clock, MMMeter1, MMOscope1);
     WavePlayer->OnStart = [this] {
         MMConnector2->Open();
@@ -240,12 +234,7 @@ void TForm1::SeekTimerTimer(QObject *) {
 // ---- Output volume -------------------------------------------------------------------------
 
 void TForm1::BuildVolume() {
-    MixerBackend *mixer = Seams.mixer;
-    if (!mixer) {
-        NoMixerDevice = std::make_unique<NoMixer>();
-        mixer = NoMixerDevice.get();
-    }
-    VolCtrl = std::make_unique<TVolumeControl>(*mixer);
+    VolCtrl = std::make_unique<TVolumeControl>(*Seams.mixer);
 }
 
 // A read that differs from the slider moves it, and the move writes the value back: the

@@ -4,7 +4,6 @@
 
 #include "log/LogText.h"
 #include "playback/WavePlayer.h"
-#include "platform/AbsentDevices.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "recording/DiskSpaceKludge.h"
@@ -62,19 +61,13 @@ qint32 clampToInt32(qint64 v) { return static_cast<qint32>(std::clamp<qint64>(v,
 // ---- The chain ----------------------------------------------------------------------
 
 void TForm1::BuildRecordingChain() {
-    CaptureDevice *device = Seams.captureDevice;
-    if (!device) {
-        NoCaptureDevice = std::make_unique<AbsentCaptureDevice>();
-        device = NoCaptureDevice.get();
-    }
-    WaveIn1 = std::make_unique<TMMWaveIn>(*device);
+    WaveIn1 = std::make_unique<TMMWaveIn>(*Seams.captureDevice);
     WaveIn1->SetMode(WaveInMode::Mono);
     WaveIn1->SetBufferSize(2004);
     WaveIn1->SetNumBuffers(20);
     WaveIn1->SetSampleRate(InputSampleRate);
     WaveIn1->SetBitLength(InputBitLength);
 
-    Q_ASSERT(Seams.diskSpace);
     WaveFile1 = std::make_unique<TMMWaveFile>(*Seams.diskSpace);
     WaveFile1->Wave().setTimeFormat(WaveTimeFormat::Milliseconds);
     WaveFile1->Wave().setFileMustExist(false);
