@@ -44,6 +44,7 @@ class IdleLauncher final : public DesktopLauncher {
 public:
     void openDocument(const QString &) override {}
     bool startProgram(const QString &, const QStringList &) override { return false; }
+    void openTextFile(const QString &) override {}
 };
 
 class CancelledFormatChooser final : public FormatChooser {

@@ -398,9 +398,6 @@ public:
     // The output volume component over Seams.mixer; default interval, no bars: Timer5 couples it with VolAdjust.
     std::unique_ptr<TVolumeControl> VolCtrl;
     void BuildVolume();
-    // Opens the text editor on a file: the command in SENTREL_TEXT_EDITOR (a program and its
-    // arguments, no shell) when set, else the desktop's handler for the file.
-    void OpenInTextEditor(const QString &path);
 
     // ---- Automation (automation/ui/Unit1Automation.cpp) ----
     void StartCheckClick(QObject *Sender);

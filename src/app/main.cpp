@@ -101,7 +101,8 @@ int main(int argc, char **argv) {
     SystemClock clock;
     QtDialogs dialogs;
     SystemDiskSpace diskSpace;
-    QtDesktopLauncher launcher;
+    // The text editor for logs and lists: a program and its arguments, never a shell line.
+    QtDesktopLauncher launcher(qEnvironmentVariable("SENTREL_TEXT_EDITOR"));
     PulseCaptureDevice capture;
     QtPlaybackDevice playback;
     QtFormatChooser formatChooser;

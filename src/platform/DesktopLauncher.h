@@ -12,4 +12,15 @@ public:
     virtual void openDocument(const QString &pathOrUrl) = 0;
     // Starts a program with arguments; false when it could not be started.
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
+    // Opens a text file (a log, a list) in the user's text editor: the editor command the
+    // launcher was given, or the desktop's handler where there is none. See OpenTextFileWith.
+    virtual void openTextFile(const QString &path) = 0;
 };
+
+// What openTextFile does with an editor command: the command is split into words at
+// blanks, double quotes grouping a word (QProcess::splitCommand; single quotes and
+// backslashes are ordinary characters), never run through a shell, and the path is added
+// as its last argument. An empty command, one that names no program (empty quotes,
+// an unclosed quote) or one whose program cannot be started opens the file with the
+// desktop's handler instead (openDocument), so the file is never left unopened.
+void OpenTextFileWith(DesktopLauncher &launcher, const QString &editorCommand, const QString &path);

@@ -1,6 +1,7 @@
-// The sound-editor and volume-control commands through the real launcher: a stand-in
-// program on PATH writes down the arguments it was given, one per NUL-terminated record.
-// A file name that a shell would take apart must arrive whole and unchanged.
+// The sound-editor and volume-control commands and the text editor through the real
+// launcher: a stand-in program on PATH writes down the arguments it was given, one per
+// NUL-terminated record, and so does a stand-in for the desktop's handler (xdg-open). A file
+// name that a shell would take apart must arrive whole and unchanged.
 #include "support/FormFixture.h"
 
 #include "platform/QtDesktopLauncher.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,16 +40,10 @@ protected:
         m_oldDir = QDir::currentPath();
         m_oldPath = qgetenv("PATH");
         ASSERT_TRUE(QDir::setCurrent(work.path()));
-        const QString standIn = bin.filePath(QStringLiteral("sentrel-standin"));
-        QFile script(standIn);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        // Writes the arguments to the file named in its environment, then renames it into
-        // place so that the test never reads half a list.
-        script.write("#!/bin/sh\n"
-                     "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$SENTREL_STANDIN_OUT.part\"\n"
-                     "mv \"$SENTREL_STANDIN_OUT.part\" \"$SENTREL_STANDIN_OUT\"\n");
-        script.close();
-        QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The programs the commands name, and the desktop's handler, found on PATH as the
+        // launcher looks for it.
+        ASSERT_TRUE(writeStandIn(QStringLiteral("sentrel-standin"), "SENTREL_STANDIN_OUT"));
+        ASSERT_TRUE(writeStandIn(QStringLiteral("xdg-open"), "SENTREL_DESKTOP_OUT"));
         qputenv("PATH", bin.path().toUtf8() + ':' + m_oldPath);
         f.seams.desktopLauncher = &launcher;
     }
@@ -54,8 +51,23 @@ protected:
         f.form.reset();
         qputenv("PATH", m_oldPath);
         qunsetenv("SENTREL_STANDIN_OUT");
+        qunsetenv("SENTREL_DESKTOP_OUT");
         QDir::setCurrent(m_oldDir);
     }
+    // A program in `bin` that writes its arguments to the file named by the environment
+    // variable `out`, then renames it into place so that the test never reads half a list.
+    bool writeStandIn(const QString &name, const QByteArray &out) {
+        const QString path = bin.filePath(name);
+        QFile script(path);
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$" + out + ".part\"\n"
+                     "mv \"$" + out + ".part\" \"$" + out + "\"\n");
+        script.close();
+        return QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     QTemporaryDir bin, work;
     QtDesktopLauncher launcher;
     FormFixture f;
@@ -87,6 +99,51 @@ TEST_F(RealLauncher, TheVolumeControlStartsWithItsStoredArguments) {
     TForm1 &w = f.make();
     w.SpeedButton2->click();
     EXPECT_EQ(waitForArguments(out), (QStringList{QStringLiteral("--tab=2"), QStringLiteral("a;b")}));
+}
+
+// The text editor's command as main() gives it to the launcher: split like a shell word
+// list and never run through a shell, with the file as the last argument. A command that is
+// empty, names no program or names one that cannot be started opens the file with the
+// desktop's handler instead.
+TEST_F(RealLauncher, ATextFileOpensInTheEditorCommandOrElseWithTheDesktopsHandler) {
+    const QString file = QDir(work.path()).absoluteFilePath(QStringLiteral("calls; $(touch pwned).log"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QStringList toDesktop{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)};
+    struct Case {
+        const char *command;
+        QStringList editorArgs;  // empty: the desktop's handler opens the file
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"\"\" --new-window", {}},                     // names no program
+        {"\"sentrel-standin --x", {}},                 // an unclosed quote
+        {"no-such-editor-anywhere --new-window", {}},  // cannot be started
+        {"sentrel-standin; touch pwned", {}},          // "sentrel-standin;" is no program
+        {"sentrel-standin --new-window \"two words\"",
+         {QStringLiteral("--new-window"), QStringLiteral("two words"), file}},
+    };
+    QStringList notExpected;  // outputs that must stay absent
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        const QString editorOut = work.filePath(QStringLiteral("editor-%1").arg(i));
+        const QString desktopOut = work.filePath(QStringLiteral("desktop-%1").arg(i));
+        qputenv("SENTREL_STANDIN_OUT", editorOut.toUtf8());
+        qputenv("SENTREL_DESKTOP_OUT", desktopOut.toUtf8());
+        QtDesktopLauncher editorLauncher(QString::fromUtf8(c.command));
+        editorLauncher.openTextFile(file);
+        if (c.editorArgs.isEmpty()) {
+            EXPECT_EQ(waitForArguments(desktopOut), toDesktop) << c.command;
+            notExpected << editorOut;
+        } else {
+            EXPECT_EQ(waitForArguments(editorOut), c.editorArgs) << c.command;
+            notExpected << desktopOut;
+        }
+    }
+    QThread::msleep(300);  // time for a wrongly started second program to write
+    for (const QString &out : notExpected)
+        EXPECT_FALSE(QFileInfo::exists(out)) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("pwned"))));
 }
 
 }  // namespace

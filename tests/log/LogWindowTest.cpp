@@ -275,7 +275,6 @@ TEST_F(LogWindow, SessionEndDuringABurstCompletesTheRowAndSavesTheRest) {
 }
 
 TEST_F(LogWindow, ShowLogGivesTheEditorTheAbsolutePathOfADatedLog) {
-    qunsetenv("SENTREL_TEXT_EDITOR");
     record();
     burst(2);
     ASSERT_TRUE(QFileInfo(w->Logfilename).isRelative());  // a dated log is named relatively

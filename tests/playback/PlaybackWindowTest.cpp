@@ -483,32 +483,18 @@ TEST_F(PlaybackWindow, AJumpWithNoOutputSaysTheDataCannotBeUsed) {
 
 // ---- the log in the text editor ----
 
-class TextEditorEnv {
-public:
-    explicit TextEditorEnv(const QByteArray &value) {
-        if (value.isNull())
-            qunsetenv("SENTREL_TEXT_EDITOR");
-        else
-            qputenv("SENTREL_TEXT_EDITOR", value);
-    }
-    ~TextEditorEnv() { qunsetenv("SENTREL_TEXT_EDITOR"); }
-};
-
 TEST_F(PlaybackWindow, ShowLogOpensTheCurrentLogInTheEditor) {
     const QString wav = writeSteps();
     writeText(path("steps.log"), {QString::fromLatin1(kLogHeader), QString(), row("0:01.000")});
     open(wav);
-    {
-        TextEditorEnv env({});
-        form->ShowLog->click();
-        EXPECT_EQ(fx.launcher.documents, QStringList{path("steps.log")});
-    }
-    {
-        TextEditorEnv env("my-editor --new-window");
-        form->ShowLog1->trigger();
-        ASSERT_EQ(fx.launcher.programs.size(), 1);
-        EXPECT_EQ(fx.launcher.programs[0], (QStringList{"my-editor", "--new-window", path("steps.log")}));
-    }
+    form->ShowLog->click();
+    EXPECT_EQ(fx.launcher.textFiles, QStringList{path("steps.log")});
+    EXPECT_EQ(fx.launcher.documents, QStringList{path("steps.log")});  // no editor command
+    fx.launcher.editorCommand = QStringLiteral("my-editor --new-window");
+    form->ShowLog1->trigger();
+    EXPECT_EQ(fx.launcher.textFiles, (QStringList{path("steps.log"), path("steps.log")}));
+    ASSERT_EQ(fx.launcher.programs.size(), 1);
+    EXPECT_EQ(fx.launcher.programs[0], (QStringList{"my-editor", "--new-window", path("steps.log")}));
     EXPECT_TRUE(fx.dialogs.messages.isEmpty());
 }
 
@@ -519,7 +505,7 @@ TEST_F(PlaybackWindow, ShowLogWithAnUnusableEditorCommandUsesTheDesktopsChoice) 
     writeText(path("steps.log"), {QString::fromLatin1(kLogHeader), QString(), row("0:01.000")});
     open(wav);
     struct Case {
-        QByteArray command;
+        QString command;
         bool starts;
         int startTries;
     };
@@ -528,11 +514,13 @@ TEST_F(PlaybackWindow, ShowLogWithAnUnusableEditorCommandUsesTheDesktopsChoice) 
     for (const Case &c : cases) {
         fx.launcher.documents.clear();
         fx.launcher.programs.clear();
+        fx.launcher.textFiles.clear();
         fx.launcher.startResult = c.starts;
-        TextEditorEnv env(c.command);
+        fx.launcher.editorCommand = c.command;
         form->ShowLog->click();
-        EXPECT_EQ(fx.launcher.programs.size(), c.startTries) << c.command.constData();
-        EXPECT_EQ(fx.launcher.documents, QStringList{path("steps.log")}) << c.command.constData();
+        EXPECT_EQ(fx.launcher.textFiles, QStringList{path("steps.log")}) << c.command.toStdString();
+        EXPECT_EQ(fx.launcher.programs.size(), c.startTries) << c.command.toStdString();
+        EXPECT_EQ(fx.launcher.documents, QStringList{path("steps.log")}) << c.command.toStdString();
     }
     EXPECT_TRUE(fx.dialogs.errors.isEmpty());
 }
@@ -555,7 +543,6 @@ TEST_F(PlaybackWindow, OpenLogFileOpensTheChosenFileAndLeavesTheLogWindow) {
     open(wav);
     const QString other = path("other.log");
     writeText(other, {QStringLiteral("anything")});
-    TextEditorEnv env({});
     fx.dialogs.fileNames.enqueue(other);
     form->OpenLogfile1->trigger();
     EXPECT_EQ(fx.launcher.documents, QStringList{other});

@@ -78,15 +78,23 @@ public:
     qint64 totalBytes(const QString &) const override { return total; }
 };
 
+// Records what it was asked to open and start. A text file goes through the editor command
+// the test sets, as the real launcher's does: the editor's start, or the desktop's handler.
 class RecordingLauncher final : public DesktopLauncher {
 public:
     QStringList documents;
     QList<QStringList> programs;  // program first, then its arguments
+    QStringList textFiles;        // every openTextFile, in order
+    QString editorCommand;        // the text editor's command; empty: none
     bool startResult = true;
     void openDocument(const QString &pathOrUrl) override { documents.append(pathOrUrl); }
     bool startProgram(const QString &program, const QStringList &arguments) override {
         programs.append(QStringList{program} + arguments);
         return startResult;
+    }
+    void openTextFile(const QString &path) override {
+        textFiles.append(path);
+        OpenTextFileWith(*this, editorCommand, path);
     }
 };
 

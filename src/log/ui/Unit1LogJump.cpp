@@ -6,7 +6,6 @@
 #include "playback/WavePlayer.h"
 
 #include <QFileInfo>
-#include <QProcess>
 
 void TForm1::LogWinDblClick(QObject *) {
     const QList<QListWidgetItem *> selected = LogWin->selectedItems();
@@ -49,27 +48,13 @@ bool TForm1::JumpToLogItem(int n) {
     return true;
 }
 
-void TForm1::OpenInTextEditor(const QString &path) {
-    const QString editor = qEnvironmentVariable("SENTREL_TEXT_EDITOR").trimmed();
-    if (editor.isEmpty()) {
-        Seams.desktopLauncher->openDocument(path);
-        return;
-    }
-    // A command that names no program (empty quotes, an unclosed quote) or that cannot be
-    // started falls back to the desktop's own choice rather than opening nothing.
-    QStringList args = QProcess::splitCommand(editor);
-    const QString program = args.isEmpty() ? QString() : args.takeFirst().trimmed();
-    if (program.isEmpty() || !Seams.desktopLauncher->startProgram(program, args << path))
-        Seams.desktopLauncher->openDocument(path);
-}
-
 void TForm1::GetLog() {
     if (Logfilename.isEmpty() || !QFileInfo::exists(Logfilename)) {
         Seams.dialogs->messageBox(QString::fromLatin1(kNoLogForShowText), {}, MsgType::Information, MsgButtons::Ok);
         return;
     }
     // The editor is another program in another folder: it gets the absolute path.
-    OpenInTextEditor(QFileInfo(Logfilename).absoluteFilePath());
+    Seams.desktopLauncher->openTextFile(QFileInfo(Logfilename).absoluteFilePath());
 }
 
 void TForm1::ShowLogClick(QObject *) { GetLog(); }
@@ -79,7 +64,7 @@ void TForm1::ShowLog1Click(QObject *) { GetLog(); }
 void TForm1::OpenLogFileBtnClick(QObject *) {
     const QString path = Seams.dialogs->openFileName(OpenLogfile);
     if (!path.isEmpty())
-        OpenInTextEditor(QFileInfo(path).absoluteFilePath());
+        Seams.desktopLauncher->openTextFile(QFileInfo(path).absoluteFilePath());
 }
 
 void TForm1::OpenLogfile1Click(QObject *Sender) { OpenLogFileBtnClick(Sender); }

@@ -1,6 +1,7 @@
 // Handlers of the prefix lists and their search.
 #include "app/Unit1.h"
 
+#include "platform/DesktopLauncher.h"
 #include "prefix/ui/PrefixResult.h"
 
 #include <QDir>
@@ -125,7 +126,7 @@ void TForm1::SearchTypeKeyUp(QObject *, int &, Qt::KeyboardModifiers) {
 void TForm1::AmateurList1Click(QObject *) {
     const QString path = QDir(StartupDir).filePath(kPrefixFile);
     if (QFileInfo(path).isFile()) {
-        OpenInTextEditor(path);
+        Seams.desktopLauncher->openTextFile(path);
         return;
     }
     Seams.dialogs->messageBox(QStringLiteral("Cannot find the prefix.txt Prefix file. Check to see if the file "
@@ -138,7 +139,7 @@ void TForm1::edithamClick(QObject *Sender) { AmateurList1Click(Sender); }
 void TForm1::MyList2Click(QObject *) {
     const QString path = QDir(StartupDir).filePath(kMyListFile);
     if (QFileInfo(path).isFile()) {
-        OpenInTextEditor(path);
+        Seams.desktopLauncher->openTextFile(path);
         return;
     }
     Seams.dialogs->messageBox(QStringLiteral("Cannot find the mylist.txt file. Check to see if the file exists, "
