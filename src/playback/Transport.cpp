@@ -17,19 +17,8 @@ qint64 SeekStep(qint64 positionMs, qint64 lengthMs, SeekDirection direction) {
     return n < 0 ? 0 : n;
 }
 
-LedTime SplitPlayPosition(qint64 positionMs) {
-    const qint64 p = WholeSecondsMs(positionMs);
-    LedTime t;
-    if (p < 1)
-        return t;
-    t.hours = static_cast<quint16>(p / 3600000);
-    t.minutes = static_cast<quint16>((p / 60000) % 60);
-    t.seconds = static_cast<quint16>((p % 60000) / 1000);
-    return t;
-}
-
 LedUpdates DrawTimeUpdates(qint64 positionMs, PlayShownTime &shown) {
-    const LedTime t = SplitPlayPosition(positionMs);
+    const LedTime t = SplitLedTime(positionMs);
     LedUpdates u;
     if (t.hours != shown.PlayShownHours) {
         u.hh = t.hours;

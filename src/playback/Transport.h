@@ -2,6 +2,7 @@
 // Arithmetic of the playback transport: winding steps, the position digits and the position
 // slider. Pure functions; positions and lengths in milliseconds.
 #include "platform/TimerGranularity.h"
+#include "widgets/LedTime.h"
 
 #include <QtGlobal>
 #include <optional>
@@ -25,15 +26,6 @@ qint64 SeekStep(qint64 positionMs, qint64 lengthMs, SeekDirection direction);
 
 // The playback slider's position for a player position: whole seconds.
 inline qint64 PlaySliderPosition(qint64 positionMs) { return WholeSecondsMs(positionMs); }
-
-// Hours, minutes and seconds that the playback digits show for a position.
-struct LedTime {
-    quint16 hours = 0;
-    quint16 minutes = 0;
-    quint16 seconds = 0;
-    friend bool operator==(const LedTime &, const LedTime &) = default;
-};
-LedTime SplitPlayPosition(qint64 positionMs);
 
 // The values the playback digits show now (PlayShownHours, PlayShownMinutes,
 // PlayShownSeconds of the window).

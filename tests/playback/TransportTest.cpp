@@ -98,16 +98,16 @@ struct SplitCase {
     friend void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.ms << " ms"; }
 };
 
-class SplitPlayPositionTest : public ::testing::TestWithParam<SplitCase> {};
+class SplitLedTimeTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitPlayPositionTest, Fields) {
-    const LedTime t = SplitPlayPosition(GetParam().ms);
+TEST_P(SplitLedTimeTest, Fields) {
+    const LedTime t = SplitLedTime(GetParam().ms);
     EXPECT_EQ(t.hours, GetParam().expected.hours);
     EXPECT_EQ(t.minutes, GetParam().expected.minutes);
     EXPECT_EQ(t.seconds, GetParam().expected.seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitPlayPositionTest,
+INSTANTIATE_TEST_SUITE_P(Table, SplitLedTimeTest,
                          ::testing::Values(SplitCase{3725700, {1, 2, 5}}, SplitCase{0, {0, 0, 0}},
                                            SplitCase{999, {0, 0, 0}}, SplitCase{1000, {0, 0, 1}},
                                            SplitCase{59999, {0, 0, 59}},

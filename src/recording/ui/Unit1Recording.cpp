@@ -11,6 +11,7 @@
 #include "recording/VoxDecisions.h"
 #include "shell/Convert.h"
 #include "shell/Texts.h"
+#include "widgets/LedTime.h"
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMSlider.h"
 
@@ -484,22 +485,18 @@ void TForm1::PosTimerTimer(QObject *) {
 }
 
 void TForm1::DrawRecordTime() {
-    const qint32 ms = RecordedMs < 1 ? 0 : RecordedMs;
-    const qint32 allMinutes = ms / 60000;
-    const auto hours = static_cast<quint16>(allMinutes / 60);
-    const auto minutes = static_cast<quint16>(allMinutes % 60);
-    const auto seconds = static_cast<quint16>((ms % 60000) / 1000);
-    if (hours != ShownRecordTime.hours) {
-        rrhh->setValue(hours);
-        ShownRecordTime.hours = hours;
+    const LedTime t = SplitLedTime(RecordedMs);
+    if (t.hours != ShownRecordTime.hours) {
+        rrhh->setValue(t.hours);
+        ShownRecordTime.hours = t.hours;
     }
-    if (seconds != ShownRecordTime.seconds) {
-        rrss->setValue(seconds);
-        ShownRecordTime.seconds = seconds;
+    if (t.seconds != ShownRecordTime.seconds) {
+        rrss->setValue(t.seconds);
+        ShownRecordTime.seconds = t.seconds;
     }
-    if (minutes != ShownRecordTime.minutes) {
-        rrmm->setValue(minutes);
-        ShownRecordTime.minutes = minutes;
+    if (t.minutes != ShownRecordTime.minutes) {
+        rrmm->setValue(t.minutes);
+        ShownRecordTime.minutes = t.minutes;
     }
 }
 
