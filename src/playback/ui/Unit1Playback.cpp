@@ -1,6 +1,7 @@
 // Handlers of opening a file for playback, the transport, winding and the output volume.
 #include "app/Unit1.h"
 
+#include "log/LogText.h"
 #include "platform/MixerBackend.h"
 #include "platform/PlaybackDevice.h"
 #include "playback/WavePlayer.h"
@@ -19,15 +20,6 @@
 namespace {
 
 const QColor kLime(0, 255, 0);
-
-// The path with its extension replaced by ".log" (appended when it has none).
-QString LogNameFor(const QString &path) {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString base = dot < 0 ? path : path.left(path.size() - (name.size() - dot));
-    return base + QStringLiteral(".log");
-}
 
 int SliderValue(qint64 ms) { return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())); }
 
@@ -76,7 +68,7 @@ void TForm1::btnfileClick(QObject *) {
     PlayDateLbl->adjustSize();
     RecordTimelbl->setText(modified.time().toString(QStringLiteral("HH:mm:ss")));
     RecordTimelbl->adjustSize();
-    Logfilename = LogNameFor(path);
+    Logfilename = ChangeFileExt(path, QStringLiteral(".log"));
     if (QFileInfo::exists(Logfilename)) {
         LogWin->addItems(LogWindowItems(Logfilename));
         ShowLog->setEnabled(true);
