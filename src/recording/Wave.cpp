@@ -2,13 +2,13 @@
 
 #include "platform/AppError.h"
 #include "recording/WaveUnits.h"
+#include "shell/Convert.h"
 #include "shell/RegularFile.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
-#include <limits>
 #include <new>
 
 namespace {
@@ -374,8 +374,7 @@ qint64 TMMWave::readData(qint64 offset, char *dst, qint64 maxBytes) {
 }
 
 QByteArray TMMWave::readData(qint64 offset, qint64 maxBytes) {
-    const qint64 count = std::clamp<qint64>(std::min(maxBytes, m_dataSize - offset), 0,
-                                            std::numeric_limits<int>::max());
+    const qint64 count = ClampToInt32(std::min(maxBytes, m_dataSize - offset));
     QByteArray out(count, Qt::Uninitialized);
     const qint64 got = readData(offset, out.data(), count);
     out.resize(std::max<qint64>(got, 0));

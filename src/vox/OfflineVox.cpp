@@ -9,6 +9,7 @@
 #include "recording/VoxDecisions.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
+#include "shell/Convert.h"
 #include "shell/Texts.h"
 
 #include <QFile>
@@ -63,8 +64,6 @@ struct AudioTimer {
     }
     qint64 due() const { return active ? last + interval : std::numeric_limits<qint64>::max(); }
 };
-
-qint32 clampToInt32(qint64 v) { return static_cast<qint32>(std::clamp<qint64>(v, 0, INT32_MAX)); }
 
 // ceil(a / b) for a >= 0, b > 0.
 qint64 ceilDiv(qint64 a, qint64 b) { return (a + b - 1) / b; }
@@ -288,7 +287,7 @@ private:
     }
 
     void posTimerTick() {
-        m_recordedMs = clampToInt32(m_file.Wave().position());
+        m_recordedMs = ClampToInt32(m_file.Wave().position());
         m_recordTimeText.clear();
     }
     const QString &actualRecordTime() {

@@ -41,4 +41,25 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"2147483648", false, 0}, IntCase{"-2147483649", false, 0},
                       IntCase{"99999999999999999999", false, 0}, IntCase{"b8Bit", false, 0}));
 
+// Lengths, sizes and counts held in 32 bits: the negative end, both sides of each edge.
+TEST(ClampToInt32, KeepsWhatFitsAndHoldsTheRestAtTheEdges) {
+    const struct {
+        qint64 in;
+        qint32 out;
+    } cases[] = {
+        {0, 0},
+        {1, 1},
+        {-1, 0},
+        {1234567, 1234567},
+        {2147483647LL, 2147483647},
+        {2147483648LL, 2147483647},
+        {5LL * 1024 * 1024 * 1024, 2147483647},  // a 5 GiB size
+        {std::numeric_limits<qint64>::max(), 2147483647},
+        {std::numeric_limits<qint64>::min(), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ClampToInt32(c.in), c.out) << c.in;
+    static_assert(ClampToInt32(-7) == 0);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "formats/InputEncoder.h"
 #include "formats/ui/ConvertFrm.h"
 #include "playback/WavePlayer.h"
+#include "shell/Convert.h"
 #include "shell/Texts.h"
 #include "widgets/TMMSlider.h"
 
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -66,8 +66,6 @@ public:
 private:
     QAction *m_action;
 };
-
-int SliderValue(qint64 ms) { return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())); }
 
 }  // namespace
 
@@ -266,13 +264,13 @@ void TForm1::ShowConvertedFile(const QString &path) {
     setCaption(RecordTimelbl, modified.time().toString(QStringLiteral("HH:mm:ss")));
     WavePlayer->SetFileName(path);
     const qint64 size = QFileInfo(path).size();
-    setCaption(PlaySizeLbl, FormatFileSize(qint32(std::min<qint64>(size, std::numeric_limits<qint32>::max()))));
+    setCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(size)));
     EditPlayFilename->setText(WavePlayer->FileName());
     setCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
     const bool audio = WavePlayer->HasAudio();
     btnplay->setEnabled(audio);
     PlaySlider->setEnabled(audio);
-    PlaySlider->setMaxValue(SliderValue(WavePlayer->LengthMs()));
+    PlaySlider->setMaxValue(ClampToInt32(WavePlayer->LengthMs()));
     PlaySlider->setPosition(0);
     SpeedButton3->setEnabled(true);
     if (FormReady)

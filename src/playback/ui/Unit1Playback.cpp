@@ -7,6 +7,7 @@
 #include "playback/WavePlayer.h"
 #include "playback/ui/MMConnector2.h"
 #include "playback/ui/Volumes.h"
+#include "shell/Convert.h"
 #include "shell/Texts.h"
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMSlider.h"
@@ -15,13 +16,11 @@
 #include <QLocale>
 #include <QPalette>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
 const QColor kLime(0, 255, 0);
 
-int SliderValue(qint64 ms) { return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())); }
 
 }  // namespace
 
@@ -79,7 +78,7 @@ void TForm1::btnfileClick(QObject *) {
     }
     WavePlayer->SetFileName(path);
     const qint64 size = QFileInfo(path).size();
-    PlaySizeLbl->setText(FormatFileSize(qint32(std::min<qint64>(size, std::numeric_limits<qint32>::max()))));
+    PlaySizeLbl->setText(FormatFileSize(ClampToInt32(size)));
     PlaySizeLbl->adjustSize();
     EditPlayFilename->setText(WavePlayer->FileName());
     FileLength->setText(FormatMilliseconds(WavePlayer->LengthMs()));
@@ -87,7 +86,7 @@ void TForm1::btnfileClick(QObject *) {
     const bool audio = WavePlayer->HasAudio();
     btnplay->setEnabled(audio);
     PlaySlider->setEnabled(audio);
-    PlaySlider->setMaxValue(SliderValue(WavePlayer->LengthMs()));
+    PlaySlider->setMaxValue(ClampToInt32(WavePlayer->LengthMs()));
     PlaySlider->setPosition(0);
     SpeedButton3->setEnabled(true);
     if (FormReady)
@@ -140,7 +139,7 @@ void TForm1::WavePlayerStop(QObject *) {
     btnforw->setEnabled(false);
     btnback->setEnabled(false);
     btnfile->setEnabled(true);
-    PlaySlider->setPosition(SliderValue(PlaySliderPosition(WavePlayer->Position())));
+    PlaySlider->setPosition(ClampToInt32(PlaySliderPosition(WavePlayer->Position())));
     StartInput->setEnabled(true);
     Enablecomps();
     PauseBtn->setEnabled(false);
@@ -178,7 +177,7 @@ void TForm1::BtnStopClick(QObject *) { WavePlayer->Stop(); }
 
 void TForm1::TimerTimer(QObject *) {
     if (!SliderDragging)
-        PlaySlider->setPosition(SliderValue(PlaySliderPosition(WavePlayer->Position())));
+        PlaySlider->setPosition(ClampToInt32(PlaySliderPosition(WavePlayer->Position())));
 }
 
 void TForm1::PlaySliderChange(QObject *) {

@@ -55,8 +55,6 @@ void enableTimer(QTimer *t) {
         t->start();
 }
 
-qint32 clampToInt32(qint64 v) { return static_cast<qint32>(std::clamp<qint64>(v, 0, INT32_MAX)); }
-
 }  // namespace
 
 // ---- The chain ----------------------------------------------------------------------
@@ -300,14 +298,14 @@ void TForm1::StopBtnClick(QObject *) {
     WavePlayer->SetFileName(EditRecFilename);
     EditPlayFilename->setText(WavePlayer->FileName());
     setCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
-    PlaySlider->setMaxValue(clampToInt32(WavePlayer->LengthMs()));
+    PlaySlider->setMaxValue(ClampToInt32(WavePlayer->LengthMs()));
     PlaySlider->setPosition(0);
     // 12.
     for (QWidget *w : std::initializer_list<QWidget *>{btnplay, PlaySlider, btnfile, StartInput, SpeedButton3})
         w->setEnabled(true);
     // 13. Playback display.
     const QLocale locale;
-    setCaption(PlaySizeLbl, FormatFileSize(clampToInt32(QFileInfo(EditRecFilename).size())));
+    setCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(QFileInfo(EditRecFilename).size())));
     const QDateTime modified = FileModifiedDate(EditRecFilename);
     setCaption(PlayDateLbl, locale.toString(modified.date(), QStringLiteral("dd MMM yyyy")));
     setCaption(RecordTimelbl, locale.toString(modified.time(), QStringLiteral("HH:mm:ss")));
@@ -368,7 +366,7 @@ void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
     const GateStep step = GateStepFor(InputLevel(), trackbar1->position(), StopBtn->isEnabled());
     if (step == GateStep::Write) {
         DrawRecordTime();
-        setCaption(FileBytesLbl, FormatFileSize(clampToInt32(WaveFile1->Wave().dataSize())));
+        setCaption(FileBytesLbl, FormatFileSize(ClampToInt32(WaveFile1->Wave().dataSize())));
         setFill(Shape1, kRed);
         setFill(StatusLbl, kRed);
         StatusLbl->setText(QStringLiteral("Recording"));
@@ -378,7 +376,7 @@ void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
         if (opens) {
             // The sound left out just before this buffer goes in first (pre-roll; nothing
             // is kept while it is off).
-            GateOpenedAtMs = clampToInt32(WaveFile1->Wave().position());
+            GateOpenedAtMs = ClampToInt32(WaveFile1->Wave().position());
             WaveFile1->writeAhead(WaveIn1->TakePreRoll());
         }
     } else if (step == GateStep::Standby) {
@@ -415,7 +413,7 @@ std::optional<qint32> TForm1::PreRollBurstStartMs() const {
         return std::nullopt;
     if (WaveFile1->Enabled())
         return GateOpenedAtMs;
-    return clampToInt32(WaveFile1->Wave().position());
+    return ClampToInt32(WaveFile1->Wave().position());
 }
 
 void TForm1::trackbar1Change(QObject *) {
@@ -480,7 +478,7 @@ void TForm1::EndTime1Timer(QObject *) {
 
 void TForm1::PosTimerTimer(QObject *) {
     const TMMWave &wave = WaveFile1->Wave();
-    RecordedMs = wave.fileName().isEmpty() ? -1 : clampToInt32(wave.position());
+    RecordedMs = wave.fileName().isEmpty() ? -1 : ClampToInt32(wave.position());
     ActualRecordTime = FormatMilliseconds(RecordedMs);
 }
 
