@@ -1,5 +1,7 @@
 #include "app/Controls.h"
 
+#include "widgets/DisplayColours.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,13 +25,12 @@ QFont UiFont(const QString &family, int pixelSize, bool bold) {
 
 void SetDisplayColours(QWidget *w) {
     QPalette p = w->palette();
-    const QColor lime(0, 255, 0);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Window, Qt::black);
         p.setColor(group, QPalette::Base, Qt::black);
-        p.setColor(group, QPalette::WindowText, lime);
-        p.setColor(group, QPalette::Text, lime);
-        p.setColor(group, QPalette::ButtonText, lime);
+        p.setColor(group, QPalette::WindowText, kLime);
+        p.setColor(group, QPalette::Text, kLime);
+        p.setColor(group, QPalette::ButtonText, kLime);
     }
     w->setPalette(p);
     w->setAutoFillBackground(true);

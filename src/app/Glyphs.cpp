@@ -1,5 +1,7 @@
 #include "app/Glyphs.h"
 
+#include "widgets/DisplayColours.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -41,7 +43,7 @@ void draw(QPainter &p, GlyphKind kind) {
         p.setPen(Qt::black);
         p.setBrush(Qt::black);
         p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.setPen(QPen(QColor(0, 255, 0), 1));
+        p.setPen(QPen(kLime, 1));
         for (int y = 5; y <= 11; y += 3)
             p.drawLine(QPointF(3, y), QPointF(13, y));
         break;

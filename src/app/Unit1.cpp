@@ -11,6 +11,7 @@
 #include "playback/ui/MMConnector2.h"
 #include "playback/ui/Volumes.h"
 #include "shell/AppSettings.h"
+#include "widgets/DisplayColours.h"
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMLevel.h"
 #include "widgets/TMMMeter.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const QColor kLime(0, 255, 0);
 const QString kArial = QStringLiteral("Arial");
 
 void setTextColour(QWidget *w, const QColor &c) {

@@ -4,6 +4,7 @@
 // tens digit connected, setValue(57) shows 7 here and hands 5 to the tens digit.
 // A colon digit draws ":" and nothing else: no unlit segments and no ground of its own, so it
 // may overlap its neighbours on the black panel. UI thread only.
+#include "widgets/DisplayColours.h"
 #include <QColor>
 #include <QWidget>
 
@@ -53,6 +54,6 @@ private:
     TMMLEDDigit *m_connect = nullptr;
     bool m_cascade = false;
     bool m_colon = false;
-    QColor m_lit{0, 255, 0};
+    QColor m_lit = kLime;
     QColor m_unlit{0, 128, 128};
 };

@@ -2,6 +2,7 @@
 // Vertical level bar: the value 0..100 lights spots from the bottom, 1-pixel spots with
 // 1-pixel gaps (95 spots at the designed 33 x 191 with its 1-pixel lowered bevel), lime lit
 // spots, black unlit ones. It only paints; the value comes from the level model.
+#include "widgets/DisplayColours.h"
 #include <QColor>
 #include <QWidget>
 
@@ -31,6 +32,6 @@ protected:
 
 private:
     int m_value = 0;
-    QColor m_bar{0, 255, 0};
+    QColor m_bar = kLime;
     QColor m_inactive{0, 0, 0};
 };

@@ -4,6 +4,7 @@
 // relative to full scale, one tick per dB from the sensitivity at the left end: -60 .. +10 dB,
 // full scale at the 60th tick, the stretch above it in red. It only paints; the level comes
 // from TMeterBallistics.
+#include "widgets/DisplayColours.h"
 #include <QColor>
 #include <QPixmap>
 #include <QPointF>
@@ -58,7 +59,7 @@ private:
     double m_levelDb = -60.0;
     double m_sensitivity = -60.0;
     QString m_caption = QStringLiteral("dB Signal");
-    QColor m_scale{0, 255, 0};
+    QColor m_scale = kLime;
     QColor m_needle{255, 255, 255};
     QColor m_captionColor{192, 192, 192};
     QColor m_overload{255, 0, 0};

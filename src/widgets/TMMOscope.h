@@ -2,6 +2,7 @@
 // Oscilloscope in mirrored lines: each column draws a vertical line from the centre up and
 // down by the magnitude of its sample, lime on black, in a lowered bevel. It only paints; the
 // trace comes from TScopeTrace.
+#include "widgets/DisplayColours.h"
 #include <QColor>
 #include <QVector>
 #include <QWidget>
@@ -28,5 +29,5 @@ protected:
 
 private:
     QVector<float> m_trace;
-    QColor m_fg{0, 255, 0};
+    QColor m_fg = kLime;
 };

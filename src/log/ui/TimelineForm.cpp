@@ -1,12 +1,13 @@
 #include "log/ui/TimelineForm.h"
 
+#include "widgets/DisplayColours.h"
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
-const QColor kLime(0, 255, 0);
 const QColor kDimLime(0, 128, 0);
 const QColor kHighlight(255, 255, 0);
 constexpr int kMargin = 12;

@@ -9,6 +9,7 @@
 #include "playback/ui/Volumes.h"
 #include "shell/Convert.h"
 #include "shell/Texts.h"
+#include "widgets/DisplayColours.h"
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMSlider.h"
 
@@ -16,13 +17,6 @@
 #include <QLocale>
 #include <QPalette>
 #include <algorithm>
-
-namespace {
-
-const QColor kLime(0, 255, 0);
-
-
-}  // namespace
 
 void TForm1::BuildPlayer() {
     WavePlayer = std::make_unique<TMMWavePlayer>(*Seams.playbackDevice);

@@ -12,6 +12,7 @@
 #include "shell/Convert.h"
 #include "shell/Texts.h"
 #include "widgets/LedTime.h"
+#include "widgets/DisplayColours.h"
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMSlider.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 128, 0);
-const QColor kLime(0, 255, 0);
 
 void setFill(QWidget *w, const QColor &c) {
     QPalette p = w->palette();
