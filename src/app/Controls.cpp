@@ -36,6 +36,13 @@ void SetDisplayColours(QWidget *w) {
     w->setAutoFillBackground(true);
 }
 
+void SetCaption(QLabel *label, const QString &text) {
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    label->adjustSize();
+}
+
 TStatusBar::TStatusBar(const QList<int> &widths, QWidget *parent)
     : QWidget(parent), m_widths(widths) {
     for (qsizetype i = 0; i < widths.size(); ++i)

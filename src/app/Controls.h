@@ -19,6 +19,11 @@ QFont UiFont(const QString &family, int pixelSize, bool bold = false);
 // Lime text on black for a display control.
 void SetDisplayColours(QWidget *w);
 
+// A designed label's caption: the label sizes itself to its text. The same text again
+// changes nothing (the label already has that text's size), so the timers may set their
+// captions on every tick.
+void SetCaption(QLabel *label, const QString &text);
+
 // The status bar: fixed-width sunken panels with centred texts. A panel of width 0 is not
 // drawn. UI thread.
 class TStatusBar : public QWidget {

@@ -48,8 +48,7 @@ void TConvertForm::closeEvent(QCloseEvent *event) {
 }
 
 void TConvertForm::SetText(const QString &text) {
-    ConvertLbl->setText(text);
-    ConvertLbl->adjustSize();
+    SetCaption(ConvertLbl, text);
 }
 
 void TConvertForm::ShowProgress(qint64 done, qint64 total) {

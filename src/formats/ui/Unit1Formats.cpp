@@ -23,11 +23,6 @@ const QString kOverwriteQuestion = QStringLiteral("Are you sure you want to over
 // Shown in the conversion window when ConvertFile wrote nothing without an error.
 const QString kNothingConverted = QStringLiteral("Nothing was converted");
 
-void setCaption(QLabel *l, const QString &text) {
-    l->setText(text);
-    l->adjustSize();
-}
-
 // How the file for a typed name N was found: N + ".wav" exists, N exists, or neither.
 enum class NameCase { WavExists, TypedExists, New };
 
@@ -167,18 +162,18 @@ void TForm1::Restoretopcm() {
 }
 
 void TForm1::ShowRecordFormat() {
-    setCaption(RecordFormat, ShowRecordFormatText(&WaveIn1->GetWaveFormat(), MMACM1.get(), QLocale()));
+    SetCaption(RecordFormat, ShowRecordFormatText(&WaveIn1->GetWaveFormat(), MMACM1.get(), QLocale()));
 }
 
 void TForm1::UpdateFormatString() {
-    setCaption(RecordFormat, UpdateFormatStringText(&WaveIn1->GetWaveFormat(), MMACM1.get(), QLocale()));
+    SetCaption(RecordFormat, UpdateFormatStringText(&WaveIn1->GetWaveFormat(), MMACM1.get(), QLocale()));
 }
 
 void TForm1::ShowPlayFormat() {
     const TMMWave &wave = WavePlayer->Wave();
     const PlayFormatText text = ShowPlayFormatText(wave.isValid() ? &wave.format() : nullptr, ChannelWord);
     ChannelWord = text.channelWord;
-    setCaption(PlayFormat, text.text);
+    SetCaption(PlayFormat, text.text);
 }
 
 // ---- Conversion ------------------------------------------------------------------------------
@@ -260,13 +255,13 @@ void TForm1::convert() {
 
 void TForm1::ShowConvertedFile(const QString &path) {
     const QDateTime modified = FileModifiedDate(path);
-    setCaption(PlayDateLbl, QLocale().toString(modified.date(), QStringLiteral("dd MMM yyyy")));
-    setCaption(RecordTimelbl, modified.time().toString(QStringLiteral("HH:mm:ss")));
+    SetCaption(PlayDateLbl, QLocale().toString(modified.date(), QStringLiteral("dd MMM yyyy")));
+    SetCaption(RecordTimelbl, modified.time().toString(QStringLiteral("HH:mm:ss")));
     WavePlayer->SetFileName(path);
     const qint64 size = QFileInfo(path).size();
-    setCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(size)));
+    SetCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(size)));
     EditPlayFilename->setText(WavePlayer->FileName());
-    setCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
+    SetCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
     const bool audio = WavePlayer->HasAudio();
     btnplay->setEnabled(audio);
     PlaySlider->setEnabled(audio);

@@ -57,10 +57,8 @@ void TForm1::btnfileClick(QObject *) {
     LogWin->clear();
     const QDateTime modified = FileModifiedDate(path);
     const QLocale locale;
-    PlayDateLbl->setText(locale.toString(modified.date(), QStringLiteral("dd MMM yyyy")));
-    PlayDateLbl->adjustSize();
-    RecordTimelbl->setText(modified.time().toString(QStringLiteral("HH:mm:ss")));
-    RecordTimelbl->adjustSize();
+    SetCaption(PlayDateLbl, locale.toString(modified.date(), QStringLiteral("dd MMM yyyy")));
+    SetCaption(RecordTimelbl, modified.time().toString(QStringLiteral("HH:mm:ss")));
     Logfilename = ChangeFileExt(path, QStringLiteral(".log"));
     if (QFileInfo::exists(Logfilename)) {
         LogWin->addItems(LogWindowItems(Logfilename));
@@ -72,11 +70,9 @@ void TForm1::btnfileClick(QObject *) {
     }
     WavePlayer->SetFileName(path);
     const qint64 size = QFileInfo(path).size();
-    PlaySizeLbl->setText(FormatFileSize(ClampToInt32(size)));
-    PlaySizeLbl->adjustSize();
+    SetCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(size)));
     EditPlayFilename->setText(WavePlayer->FileName());
-    FileLength->setText(FormatMilliseconds(WavePlayer->LengthMs()));
-    FileLength->adjustSize();
+    SetCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
     const bool audio = WavePlayer->HasAudio();
     btnplay->setEnabled(audio);
     PlaySlider->setEnabled(audio);

@@ -42,14 +42,6 @@ void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &c) {
     w->setPalette(p);
 }
 
-// A designed label sizes itself to its text.
-void setCaption(QLabel *l, const QString &text) {
-    if (l->text() == text)
-        return;
-    l->setText(text);
-    l->adjustSize();
-}
-
 void enableTimer(QTimer *t) {
     if (!t->isActive())
         t->start();
@@ -282,7 +274,7 @@ void TForm1::StopBtnClick(QObject *) {
     // soon as its value differs from what is shown.
     ShownRecordTime.minutes = 0;
     ShownRecordTime.seconds = 0;
-    setCaption(FileBytesLbl, QStringLiteral("0 KB"));
+    SetCaption(FileBytesLbl, QStringLiteral("0 KB"));
     // 6, 7.
     trackbar1->setThumbColor(trackbar1->palette().color(QPalette::Button));
     FileNameMode = 0;
@@ -297,7 +289,7 @@ void TForm1::StopBtnClick(QObject *) {
     // 11. The recording goes into the player.
     WavePlayer->SetFileName(EditRecFilename);
     EditPlayFilename->setText(WavePlayer->FileName());
-    setCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
+    SetCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
     PlaySlider->setMaxValue(ClampToInt32(WavePlayer->LengthMs()));
     PlaySlider->setPosition(0);
     // 12.
@@ -305,16 +297,16 @@ void TForm1::StopBtnClick(QObject *) {
         w->setEnabled(true);
     // 13. Playback display.
     const QLocale locale;
-    setCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(QFileInfo(EditRecFilename).size())));
+    SetCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(QFileInfo(EditRecFilename).size())));
     const QDateTime modified = FileModifiedDate(EditRecFilename);
-    setCaption(PlayDateLbl, locale.toString(modified.date(), QStringLiteral("dd MMM yyyy")));
-    setCaption(RecordTimelbl, locale.toString(modified.time(), QStringLiteral("HH:mm:ss")));
-    setCaption(PlayFormat, RecordFormat->text());
+    SetCaption(PlayDateLbl, locale.toString(modified.date(), QStringLiteral("dd MMM yyyy")));
+    SetCaption(RecordTimelbl, locale.toString(modified.time(), QStringLiteral("HH:mm:ss")));
+    SetCaption(PlayFormat, RecordFormat->text());
     // 14, 15.
     SetStatusPanel(1, QStringLiteral("Mode: OTR"));
     if (EditRecFilename.isEmpty()) {
         btnplay->setEnabled(false);
-        setCaption(PlayDateLbl, locale.toString(Seams.clock->now().date(), QStringLiteral("dd MMM yyyy")));
+        SetCaption(PlayDateLbl, locale.toString(Seams.clock->now().date(), QStringLiteral("dd MMM yyyy")));
         SetStatusPanel(1, QStringLiteral("Mode: OTR"));
     }
 }
@@ -366,7 +358,7 @@ void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
     const GateStep step = GateStepFor(InputLevel(), trackbar1->position(), StopBtn->isEnabled());
     if (step == GateStep::Write) {
         DrawRecordTime();
-        setCaption(FileBytesLbl, FormatFileSize(ClampToInt32(WaveFile1->Wave().dataSize())));
+        SetCaption(FileBytesLbl, FormatFileSize(ClampToInt32(WaveFile1->Wave().dataSize())));
         setFill(Shape1, kRed);
         setFill(StatusLbl, kRed);
         StatusLbl->setText(QStringLiteral("Recording"));
@@ -417,8 +409,7 @@ std::optional<qint32> TForm1::PreRollBurstStartMs() const {
 }
 
 void TForm1::trackbar1Change(QObject *) {
-    levelnum->setText(QString::number(trackbar1->position()));
-    levelnum->adjustSize();
+    SetCaption(levelnum, QString::number(trackbar1->position()));
 }
 
 void TForm1::SpinButton1UpClick(QObject *) {
@@ -500,7 +491,7 @@ void TForm1::DrawRecordTime() {
 
 void TForm1::Timer1Timer(QObject *) {
     if (!ReadyBtn->isEnabled())
-        setCaption(ElapsedLbl, FormatMilliseconds(WaveIn1->Position()));
+        SetCaption(ElapsedLbl, FormatMilliseconds(WaveIn1->Position()));
 }
 
 void TForm1::Timer2Timer(QObject *) {
@@ -510,7 +501,7 @@ void TForm1::Timer2Timer(QObject *) {
 
 void TForm1::Diskfree() {
     const int drive = ComboBoxDrive + 1;
-    setCaption(FreeSpaceLbl, FreeSpaceText(DiskFreeBytes(*Seams.diskSpace, drive)));
+    SetCaption(FreeSpaceLbl, FreeSpaceText(DiskFreeBytes(*Seams.diskSpace, drive)));
 }
 
 void TForm1::Timer4Timer(QObject *) {
@@ -518,8 +509,8 @@ void TForm1::Timer4Timer(QObject *) {
     const QLocale locale;
     DateLbl2 = locale.toString(now.date(), QLocale::ShortFormat);
     TimeLbl2 = LongTimeText(now.time(), locale);
-    setCaption(RecordDateLbl, locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
-    setCaption(TimeRecordedLbl, TimeLbl2);
+    SetCaption(RecordDateLbl, locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
+    SetCaption(TimeRecordedLbl, TimeLbl2);
     ProgramTimeLbl = TimeLbl2;
     ProgramDateLbl = DateLbl2;
     if (!EditPlayFilename->text().isEmpty()) {

@@ -35,10 +35,8 @@ void TForm1::FormCreate(QObject *Sender) {
     ProgramStartTime->setTime(now.time());
     ProgramEndTime->setTime(now.time());
     // 2. Dates of the two displays.
-    RecordDateLbl->setText(locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
-    RecordDateLbl->adjustSize();
-    PlayDateLbl->setText(locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
-    PlayDateLbl->adjustSize();
+    SetCaption(RecordDateLbl, locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
+    SetCaption(PlayDateLbl, locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
     // 3. Parts of the next dated file name.
     Datelbl = locale.toString(now.date(), QStringLiteral("ddMMMyyyy-"));
     Timelbl = locale.toString(now.time(), QStringLiteral("hhmm"));
