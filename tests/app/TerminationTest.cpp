@@ -4,6 +4,8 @@
 // and ffprobe afterwards; after a termination signal it is complete, with its log row and
 // the settings saved as an ordinary exit leaves them.
 #include "support/AudioRig.h"
+#include "support/Events.h"
+#include "support/LogRows.h"
 
 #include "platform/TerminationSignals.h"
 #include "shell/SettingsStore.h"
@@ -28,16 +30,8 @@ using namespace audiorig;
 constexpr int kBytesPerSecond = 8000;  // the default recording format: 8 kHz, 8 bits, mono
 constexpr int kCaptureBuffer = 2004;
 
-template <typename Pred>
-bool waitUntil(Pred done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return done();
-}
+// The program runs in a process of its own: waits on it sleep between rounds of events.
+constexpr int kPauseMs = 20;
 
 struct ToolRun {
     int code = -1;
@@ -130,7 +124,7 @@ public:
         m_program.start(QStringLiteral(SENTREL_PROGRAM), {});
         if (!m_program.waitForStarted(10000))
             return ::testing::AssertionFailure() << "the program did not start";
-        if (!waitUntil([this] { return !wav().isEmpty(); }, 20000))
+        if (!runEventsUntil([this] { return !wav().isEmpty(); }, 20000, kPauseMs))
             return ::testing::AssertionFailure() << "no recording was started";
         return ::testing::AssertionSuccess();
     }
@@ -170,17 +164,6 @@ QByteArray contents(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// "m:ss.mmm" or "h:mm:ss.mmm" back to milliseconds.
-qint64 parseMs(const QString &text) {
-    const QStringList secParts = text.trimmed().split(u'.');
-    if (secParts.size() != 2)
-        return -1;
-    qint64 s = 0;
-    for (const QString &p : secParts[0].split(u':'))
-        s = s * 60 + p.toLongLong();
-    return s * 1000 + secParts[1].toLongLong();
-}
-
 class SignalDuringRecording : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -205,7 +188,7 @@ TEST_P(SignalDuringRecording, TakesTheExitPath) {
     ASSERT_TRUE(run.playTone(6000));
     // Sizes reach the disk every two seconds of audio; a second after the first time they
     // do, a second of audio waits in the program's write buffer.
-    ASSERT_TRUE(waitUntil([&] { return run.wavSize() >= 44 + 2 * kBytesPerSecond; }, 20000))
+    ASSERT_TRUE(runEventsUntil([&] { return run.wavSize() >= 44 + 2 * kBytesPerSecond; }, 20000, kPauseMs))
         << "the tone was not recorded";
     QThread::msleep(1000);
     const qint64 onDiskBefore = run.wavSize() - 44;
@@ -233,11 +216,10 @@ TEST_P(SignalDuringRecording, TakesTheExitPath) {
     const QByteArray log = contents(run.log());
     ASSERT_TRUE(log.endsWith("\r\n")) << log.toStdString();
     const QString last = QString::fromLatin1(log.chopped(2).split('\n').last());
-    const QRegularExpression row(QStringLiteral(R"(^[^,]*, [^,]*,  ([^,]*),  ([^,]*),   ([^,]*)$)"));
-    const QRegularExpressionMatch m = row.match(last);
-    ASSERT_TRUE(m.hasMatch()) << last.toStdString();
-    EXPECT_EQ(parseMs(m.captured(2)), (n * 1000 + kBytesPerSecond / 2) / kBytesPerSecond);
-    EXPECT_EQ(parseMs(m.captured(3)), parseMs(m.captured(2)) - parseMs(m.captured(1)));
+    LogRow row;
+    ASSERT_TRUE(parseRow(last, &row)) << last.toStdString();
+    EXPECT_EQ(parseMs(row.finish), (n * 1000 + kBytesPerSecond / 2) / kBytesPerSecond);
+    EXPECT_EQ(parseMs(row.duration), parseMs(row.finish) - parseMs(row.start));
 
     // The settings were saved, the sample width mirrored during the run among them.
     const SettingsStore store(run.settings());
@@ -258,7 +240,7 @@ TEST(KilledDuringRecording, FileIsReadableToWithinSecondsOfTheKill) {
     ProgramRun run;
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.playTone(12000));
-    ASSERT_TRUE(waitUntil([&] { return run.wavSize() >= 44 + 4 * kBytesPerSecond; }, 25000))
+    ASSERT_TRUE(runEventsUntil([&] { return run.wavSize() >= 44 + 4 * kBytesPerSecond; }, 25000, kPauseMs))
         << "the tone was not recorded";
     QThread::msleep(1200);
     const qint64 toneMs = run.msSinceToneStarted();
@@ -293,7 +275,7 @@ TEST(TerminationSignalsTest, SignalArrivesInTheEventLoop) {
     ::raise(SIGTERM);
     ::raise(SIGHUP);
     EXPECT_EQ(spy.count(), 0);  // nothing runs inside the handler
-    ASSERT_TRUE(waitUntil([&] { return spy.count() == 2; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return spy.count() == 2; }, 5000, kPauseMs));
     EXPECT_EQ(spy[0][0].toInt(), SIGTERM);
     EXPECT_EQ(spy[1][0].toInt(), SIGHUP);
     EXPECT_TRUE(watch.wasRequested());

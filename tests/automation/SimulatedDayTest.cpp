@@ -3,6 +3,7 @@
 // ffprobe read every file, every burst delivered to the input is in exactly one file and has
 // exactly one log row, and the program's memory has not grown beyond a few MB since the
 // first hour.
+#include "support/LogRows.h"
 #include "support/SimulatedDay.h"
 
 #include "log/ActivityLog.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
 #include <unistd.h>
@@ -38,48 +38,6 @@ QString runTool(const QString &program, const QStringList &args, int *exitCode) 
         return {};
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-qint64 parseMs(const QString &text) {
-    const QStringList secParts = text.trimmed().split(u'.');
-    if (secParts.size() != 2)
-        return -1;
-    qint64 s = 0;
-    for (const QString &p : secParts[0].split(u':'))
-        s = s * 60 + p.toLongLong();
-    return s * 1000 + secParts[1].toLongLong();
-}
-
-struct Row {
-    QString date, time;
-    qint64 start, finish, duration;
-};
-
-// The burst rows of a log (header and blank line first).
-std::vector<Row> logRows(const QString &path, QString *problem) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("no log ") + path;
-        return {};
-    }
-    const QByteArray bytes = f.readAll();
-    if (!bytes.startsWith(QByteArray(kLogHeader) + "\r\n\r\n") || !bytes.endsWith("\r\n")) {
-        *problem = QStringLiteral("log layout: ") + QString::fromLatin1(bytes.left(200));
-        return {};
-    }
-    static const QRegularExpression row(QStringLiteral(R"(^([^,]*), ([^,]*),  ([^,]*),  ([^,]*),   ([^,]*)$)"));
-    std::vector<Row> rows;
-    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
-    for (const QString &line : lines.mid(2, lines.size() - 3)) {
-        const QRegularExpressionMatch m = row.match(line);
-        if (!m.hasMatch()) {
-            *problem = QStringLiteral("row: ") + line;
-            return {};
-        }
-        rows.push_back({m.captured(1), m.captured(2), parseMs(m.captured(3)), parseMs(m.captured(4)),
-                        parseMs(m.captured(5))});
-    }
-    return rows;
 }
 
 TEST(SimulatedDay, OneFileAndOneLogAnHourWithEveryBurstOnceAndSteadyMemory) {
@@ -191,15 +149,17 @@ TEST(SimulatedDay, OneFileAndOneLogAnHourWithEveryBurstOnceAndSteadyMemory) {
 
         // The log: one row per burst of this file, in order, framing its audio.
         QString problem;
-        const std::vector<Row> rows = logRows(dir.absoluteFilePath(base + QStringLiteral(".log")), &problem);
+        const std::vector<LogRow> rows =
+            readLogRows(dir.absoluteFilePath(base + QStringLiteral(".log")), &problem);
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
         ASSERT_EQ(rows.size(), found.size());
         for (size_t i = 0; i < rows.size(); ++i) {
-            const Row &r = rows[i];
+            const LogRow &r = rows[i];
+            const qint64 start = parseMs(r.start), finish = parseMs(r.finish), duration = parseMs(r.duration);
             const double audioStart = found[i].firstChunk * kBufferMs;
-            EXPECT_NEAR(double(r.start), audioStart + kBufferMs, 1.5 * kBufferMs) << "row " << i;
-            EXPECT_NEAR(double(r.duration), found[i].chunks * kBufferMs, 2 * kBufferMs) << "row " << i;
-            EXPECT_EQ(r.duration, r.finish - r.start);
+            EXPECT_NEAR(double(start), audioStart + kBufferMs, 1.5 * kBufferMs) << "row " << i;
+            EXPECT_NEAR(double(duration), found[i].chunks * kBufferMs, 2 * kBufferMs) << "row " << i;
+            EXPECT_EQ(duration, finish - start);
             const auto &burst = *std::find_if(day.bursts().begin(), day.bursts().end(),
                                               [&](const SimulatedDay::Burst &b) { return b.id == found[i].burst; });
             QStringList when;

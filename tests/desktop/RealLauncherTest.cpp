@@ -2,12 +2,12 @@
 // launcher: a stand-in program on PATH writes down the arguments it was given, one per
 // NUL-terminated record, and so does a stand-in for the desktop's handler (xdg-open). A file
 // name that a shell would take apart must arrive whole and unchanged.
+#include "support/Events.h"
 #include "support/FormFixture.h"
 
 #include "platform/QtDesktopLauncher.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +19,7 @@
 namespace {
 
 QStringList waitForArguments(const QString &path) {
-    QDeadlineTimer deadline(20000);
-    while (!QFileInfo::exists(path) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
+    runEventsUntil([&] { return QFileInfo::exists(path); }, 20000, 20);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {QStringLiteral("<nothing recorded>")};

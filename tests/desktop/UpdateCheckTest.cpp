@@ -4,18 +4,17 @@
 // missing folders, and the Yes that ends the program through the ordinary exit.
 #include "LocalHttpServer.h"
 #include "support/FormFixture.h"
+#include "support/LockedFolder.h"
 
 #include "platform/QtHttpFetcher.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -243,26 +242,6 @@ TEST_F(UpdateCheck, ATemporaryFolderThatNamesNoFolderIsNotTakenForTheWorkingFold
     check(w, {MsgResult::Yes});
     EXPECT_EQ(texts(), (QStringList{kQuestion, kCurrent}));
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
-}
-
-// Makes the folder unwritable: its mode, and for root (whom modes do not stop) the
-// immutable attribute. False when neither holds here.
-bool lockFolder(const QString &folder) {
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder});
-    QFile probe(folder + QStringLiteral("/probe"));
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.remove();
-        return false;
-    }
-    return true;
-}
-
-void unlockFolder(const QString &folder) {
-    if (geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(UpdateCheck, ATemporaryFolderThatCannotBeWrittenIsReportedWithItsReason) {

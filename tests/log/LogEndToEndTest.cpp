@@ -5,6 +5,7 @@
 #include "support/AudioRig.h"
 #include "support/Events.h"
 #include "support/FormFixture.h"
+#include "support/LogRows.h"
 
 #include "log/ActivityLog.h"
 #include "platform/PulseCaptureDevice.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -85,16 +85,6 @@ double bestCorrelation(const std::vector<double> &a, const std::vector<double> &
             best = std::max(best, cov / std::sqrt(va * vb));
     }
     return best;
-}
-
-qint64 parseMs(const QString &text) {
-    const QStringList secParts = text.trimmed().split(u'.');
-    if (secParts.size() != 2)
-        return -1;
-    qint64 s = 0;
-    for (const QString &p : secParts[0].split(u':'))
-        s = s * 60 + p.toLongLong();
-    return s * 1000 + secParts[1].toLongLong();
 }
 
 class LogEndToEnd : public WindowTest<> {
@@ -184,13 +174,12 @@ TEST_F(LogEndToEnd, OneRowPerTransmissionFramingItsAudio) {
     const std::vector<double> recorded = samples(Pcm{kRate, 8, 1}, wave.readData(0, wave.dataSize()));
     const double recordedMs = recorded.size() * 1000.0 / kRate;
 
-    static const QRegularExpression row(QStringLiteral(R"(^[^,]*, [^,]*,  ([^,]*),  ([^,]*),   ([^,]*)$)"));
     qint64 previousFinish = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        const QRegularExpressionMatch m = row.match(lines[i]);
-        ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
-        const qint64 start = parseMs(m.captured(1)), finish = parseMs(m.captured(2));
-        EXPECT_EQ(parseMs(m.captured(3)), finish - start);
+        LogRow row;
+        ASSERT_TRUE(parseRow(lines[i], &row)) << lines[i].toStdString();
+        const qint64 start = parseMs(row.start), finish = parseMs(row.finish);
+        EXPECT_EQ(parseMs(row.duration), finish - start);
         ASSERT_GE(start, previousFinish);
         ASSERT_LE(finish, qint64(std::ceil(recordedMs)));
         // Where the phrase's sound begins in the file: the first loud sample after the

@@ -3,6 +3,7 @@
 // their bindings, stamps, the logging switch, and failing disks.
 #include "support/FormFixture.h"
 #include "support/HangGuard.h"
+#include "support/LogRows.h"
 
 #include "log/ActivityLog.h"
 #include "recording/Wave.h"
@@ -38,31 +39,6 @@ QByteArray quiet() { return QByteArray(kBuffer, char(128)); }
 QByteArray contents(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// "m:ss.mmm", "h:mm:ss.mmm" or "d:hh:mm:ss.mmm" back to milliseconds; -1 when malformed.
-qint64 parseMs(const QString &text) {
-    const QStringList secParts = text.trimmed().split(u'.');
-    if (secParts.size() != 2)
-        return -1;
-    qint64 s = 0;
-    for (const QString &p : secParts[0].split(u':'))
-        s = s * 60 + p.toLongLong();
-    return s * 1000 + secParts[1].toLongLong();
-}
-
-struct Row {
-    QString date, time, start, finish, duration;
-};
-// A complete row: date, " time", "  start", "  finish", "   duration".
-bool parseRow(const QString &line, Row *row) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^([^,]*), ([^,]*),  ([^,]*),  ([^,]*),   ([^,]*)$)"));
-    const QRegularExpressionMatch m = re.match(line);
-    if (!m.hasMatch())
-        return false;
-    *row = {m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5)};
-    return true;
 }
 
 class LogWindow : public WindowTest<> {
@@ -137,7 +113,7 @@ TEST_F(LogWindow, OneBurstGivesHeaderEmptyLineAndOneRowDatedAtItsStart) {
     ASSERT_TRUE(bytes.endsWith("\r\n")) << bytes.toStdString();
     const QString line = QString::fromLatin1(bytes.mid(kHeader.size()).chopped(2));
     EXPECT_FALSE(line.contains(u'\n'));
-    Row row;
+    LogRow row;
     ASSERT_TRUE(parseRow(line, &row)) << line.toStdString();
     EXPECT_EQ(row.date, date);
     EXPECT_EQ(row.time, time);
@@ -188,7 +164,7 @@ TEST_F(LogWindow, BurstsInOrderWithAStampBeforeTheSecond) {
     EXPECT_EQ(bytes, kHeader + items.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
     qint64 lastFinish = -1;
     for (int i : {0, 2, 3}) {
-        Row row;
+        LogRow row;
         ASSERT_TRUE(parseRow(items[i], &row)) << items[i].toStdString();
         const qint64 start = parseMs(row.start), finish = parseMs(row.finish);
         EXPECT_EQ(parseMs(row.duration), finish - start) << items[i].toStdString();
@@ -258,7 +234,7 @@ TEST_F(LogWindow, SessionEndDuringABurstCompletesTheRowAndSavesTheRest) {
     ASSERT_TRUE(bytes.endsWith("\r\n")) << bytes.toStdString();
     const QList<QByteArray> lines = bytes.chopped(2).split('\n');
     ASSERT_EQ(lines.size(), 4);  // header, empty line, two complete rows
-    Row row;
+    LogRow row;
     ASSERT_TRUE(parseRow(QString::fromLatin1(lines.last()), &row)) << lines.last().toStdString();
     TMMWave wave;
     wave.setFileName(w->EditPlayFilename->text());
@@ -351,7 +327,7 @@ TEST_F(LogWindow, PendingStampSurvivesARecordingWithoutBursts) {
     const QStringList lines = QString::fromLatin1(contents(logFile())).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[2], u"Activity: Started watch");
-    Row row;
+    LogRow row;
     EXPECT_TRUE(parseRow(lines[3], &row)) << lines[3].toStdString();
     EXPECT_TRUE(w->StampBtn->isEnabled());
 }
@@ -537,7 +513,7 @@ TEST_P(FailingLogDisk, ReportsEachBurstEventOnceAndLosesNoRow) {
     ASSERT_EQ(rows.size(), 3) << bytes.toStdString();
     qint64 lastFinish = -1;
     for (const QString &line : rows) {
-        Row row;
+        LogRow row;
         ASSERT_TRUE(parseRow(line, &row)) << line.toStdString();
         EXPECT_EQ(parseMs(row.duration), parseMs(row.finish) - parseMs(row.start));
         EXPECT_GE(parseMs(row.start), lastFinish);

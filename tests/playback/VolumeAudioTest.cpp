@@ -3,6 +3,7 @@
 // a change made by pactl; the slider and the component's bars set the server's volume;
 // and the mixer survives the server going away and coming back.
 #include "support/AudioRig.h"
+#include "support/Events.h"
 #include "support/FormFixture.h"
 
 #include "platform/PulseMixer.h"
@@ -21,16 +22,8 @@
 
 namespace {
 
-template <class Pred>
-bool runEventsUntil(Pred done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return done();
-}
+// The mixer talks to the sound server: waits sleep between rounds of events.
+constexpr int kPauseMs = 2;
 
 bool run(const QString &program, const QStringList &args, QByteArray *out = nullptr) {
     QProcess p;
@@ -65,7 +58,8 @@ std::pair<qint64, qint64> sinkVolume() {
 // The server reaches the expected channels (pactl asked until then, at most timeoutMs).
 ::testing::AssertionResult sinkBecomes(qint64 left, qint64 right, int timeoutMs = 3000) {
     std::pair<qint64, qint64> v;
-    const bool ok = runEventsUntil([&] { return (v = sinkVolume()) == std::pair{left, right}; }, timeoutMs);
+    const auto reached = [&] { return (v = sinkVolume()) == std::pair{left, right}; };
+    const bool ok = runEventsUntil(reached, timeoutMs, kPauseMs);
     if (ok)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "sink at " << v.first << "/" << v.second << ", expected " << left << "/"
@@ -89,38 +83,38 @@ TEST_F(VolumeAudio, TheSliderFollowsAChangeMadeOutsideAndSetsTheServer) {
     FormFixture f;
     f.seams.mixer = &mixer;
     TForm1 &w = f.make();
-    ASSERT_TRUE(runEventsUntil([&] { return mixer.isConnected(); }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return mixer.isConnected(); }, 5000, kPauseMs));
     // Full volume is read as 255, which the coupling writes back as 65280.
-    ASSERT_TRUE(runEventsUntil([&] { return w.VolAdjust->position() == 255; }, 2000));
+    ASSERT_TRUE(runEventsUntil([&] { return w.VolAdjust->position() == 255; }, 2000, kPauseMs));
     EXPECT_TRUE(sinkBecomes(65280, 65280));
 
     ASSERT_TRUE(setSinkVolume(32768, 32768));
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(runEventsUntil([&] { return w.VolAdjust->position() == 128; }, 2000));
+    EXPECT_TRUE(runEventsUntil([&] { return w.VolAdjust->position() == 128; }, 2000, kPauseMs));
     std::printf("the slider followed pactl after %lld ms\n", static_cast<long long>(t.elapsed()));
 
     // Left full, right silent: read as 127, written back as equal channels of 32512.
     ASSERT_TRUE(setSinkVolume(65536, 0));
-    EXPECT_TRUE(runEventsUntil([&] { return w.VolAdjust->position() == 127; }, 2000));
+    EXPECT_TRUE(runEventsUntil([&] { return w.VolAdjust->position() == 127; }, 2000, kPauseMs));
     EXPECT_TRUE(sinkBecomes(32512, 32512));
 
     w.VolAdjust->setPosition(128);
     EXPECT_TRUE(sinkBecomes(32768, 32768));
-    runEventsUntil([] { return false; }, 400);  // a few ticks: the reading stays
+    runEventsUntil([] { return false; }, 400, kPauseMs);  // a few ticks: the reading stays
     EXPECT_EQ(w.VolAdjust->position(), 128);
     EXPECT_EQ(sinkVolume(), (std::pair<qint64, qint64>{32768, 32768}));
 
     w.VolAdjust->setPosition(255);
     EXPECT_TRUE(sinkBecomes(65280, 65280));
-    runEventsUntil([] { return false; }, 300);
+    runEventsUntil([] { return false; }, 300, kPauseMs);
     EXPECT_EQ(w.VolAdjust->position(), 255) << "65280 reads as 255 again";
     EXPECT_TRUE(f.dialogs.errors.isEmpty());
 }
 
 TEST_F(VolumeAudio, AVerticalBarAt55SetsTheServerTo200) {
     PulseMixer mixer;
-    ASSERT_TRUE(runEventsUntil([&] { return mixer.isConnected(); }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return mixer.isConnected(); }, 5000, kPauseMs));
     TVolumeControl vol(mixer);
     QSlider bar(Qt::Vertical);
     vol.setWaveTrackBar(&bar);
@@ -128,7 +122,7 @@ TEST_F(VolumeAudio, AVerticalBarAt55SetsTheServerTo200) {
     bar.setValue(55);
     EXPECT_TRUE(sinkBecomes(200 * 256, 200 * 256));
     ASSERT_TRUE(setSinkVolume(16384, 16384));
-    EXPECT_TRUE(runEventsUntil([&] { return vol.WaveVolume() == 64; }, 2000));
+    EXPECT_TRUE(runEventsUntil([&] { return vol.WaveVolume() == 64; }, 2000, kPauseMs));
     vol.Refresh();
     EXPECT_EQ(bar.value(), 255 - 64);
 }
@@ -154,22 +148,23 @@ TEST(VolumeServerRestart, VolumeIsZeroWhileTheServerIsGoneAndWorksWhenItReturns)
     ASSERT_TRUE(run(script, {QStringLiteral("start"), rig}));
 
     PulseMixer mixer(200);
-    ASSERT_TRUE(runEventsUntil([&] { return mixer.isConnected(); }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return mixer.isConnected(); }, 5000, kPauseMs));
     ASSERT_TRUE(setSinkVolume(32768, 16384));
-    EXPECT_TRUE(runEventsUntil([&] { return mixer.volumeWord(MixerKind::WaveOut, 0) == (32768u | 16384u << 16); }, 2000));
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return mixer.volumeWord(MixerKind::WaveOut, 0) == (32768u | 16384u << 16); }, 2000, kPauseMs));
 
     ASSERT_TRUE(run(script, {QStringLiteral("stop"), rig}));
-    EXPECT_TRUE(runEventsUntil([&] { return !mixer.isConnected(); }, 3000));
+    EXPECT_TRUE(runEventsUntil([&] { return !mixer.isConnected(); }, 3000, kPauseMs));
     EXPECT_EQ(mixer.volumeWord(MixerKind::WaveOut, 0), 0u);
     QElapsedTimer t;
     t.start();
     mixer.setVolumeWord(MixerKind::WaveOut, 0, 0x10001000u);  // ignored
     EXPECT_LT(t.elapsed(), 500) << "a write with no server does not wait for one";
-    runEventsUntil([] { return false; }, 500);  // several tries to reconnect meanwhile
+    runEventsUntil([] { return false; }, 500, kPauseMs);  // several tries to reconnect meanwhile
     EXPECT_EQ(mixer.volumeWord(MixerKind::WaveOut, 0), 0u);
 
     ASSERT_TRUE(run(script, {QStringLiteral("start"), rig}));
-    ASSERT_TRUE(runEventsUntil([&] { return mixer.isConnected(); }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return mixer.isConnected(); }, 5000, kPauseMs));
     EXPECT_EQ(mixer.volumeWord(MixerKind::WaveOut, 0), 0xFFFFFFFFu) << "a new server starts at full volume";
     mixer.setVolumeWord(MixerKind::WaveOut, 0, 0x40004000u);
     EXPECT_TRUE(sinkBecomes(16384, 16384));

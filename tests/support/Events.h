@@ -4,14 +4,20 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 
-// Processes events until done() holds or timeoutMs has passed; returns done().
+// Processes events until done() holds or timeoutMs has passed; returns done(). With
+// pauseMs, sleeps that long between rounds: for waits on another process or the sound
+// server, which need not keep a core busy meanwhile.
 template <typename Pred>
-bool runEventsUntil(Pred done, int timeoutMs) {
+bool runEventsUntil(Pred done, int timeoutMs, int pauseMs = 0) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < timeoutMs)
+    while (!done() && t.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (pauseMs > 0)
+            QThread::msleep(pauseMs);
+    }
     return done();
 }
 

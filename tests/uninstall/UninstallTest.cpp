@@ -1,6 +1,8 @@
 // The uninstaller's dialog on a settings store in a temporary folder: Yes removes exactly
 // the recorder's key, twice in a row, Enter at start, the close box, and stores that cannot
 // be removed.
+#include "support/LockedFolder.h"
+
 #include "shell/SettingsStore.h"
 #include "uninstall/Uinstall.h"
 
@@ -8,13 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -103,26 +103,6 @@ TEST_F(Uninstaller, OnlyTheRecordersKeyGoesFromAStoreThatHoldsMore) {
     const QByteArray left = storeText();
     EXPECT_TRUE(left.contains("[Software\\Other]\nName=kept")) << left.toStdString();
     EXPECT_FALSE(left.contains("Sentrel")) << left.toStdString();
-}
-
-// Makes the folder unwritable: its mode, and for root (whom modes do not stop) the
-// immutable attribute. False when neither holds here.
-bool lockFolder(const QString &folder) {
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder});
-    QFile probe(folder + QStringLiteral("/probe"));
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.remove();
-        return false;
-    }
-    return true;
-}
-
-void unlockFolder(const QString &folder) {
-    if (geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(Uninstaller, AStoreThatCannotBeRemovedIsReportedAndStays) {
