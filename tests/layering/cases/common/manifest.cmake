@@ -1,4 +1,5 @@
-# A small tree for the layering check (tests/layering/layering.cmake).
+# The small tree of the layering check's own tests (cmake/RunLayeringCase.cmake): the
+# targets of every case before its own changes.
 set(TARGETS "sentrel_platform;sentrel_log;sentrel_playback;sentrel_window;Sentrel")
 set(TARGET_sentrel_platform_TYPE STATIC_LIBRARY)
 set(TARGET_sentrel_platform_SOURCES "platform/Clock.h")

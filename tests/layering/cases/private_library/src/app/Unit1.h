@@ -1,3 +1,0 @@
-#pragma once
-#include <QWidget>
-#include "log/LogText.h"

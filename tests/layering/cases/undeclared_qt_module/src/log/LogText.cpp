@@ -1,2 +1,0 @@
-#include "log/LogText.h"
-#include <vector>

@@ -1,1 +1,0 @@
-#include "app/Unit1.h"
