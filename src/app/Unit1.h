@@ -382,9 +382,9 @@ public:
     void Timer5Timer(QObject *Sender);
     void EditRecFilename2MouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
     void EditPlayFilenameMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
-    // The player of the playback area, over Seams.playbackDevice. A finished recording is loaded with
-    // WavePlayer->SetFileName(path); FileName() is then the expanded path and LengthMs() the
-    // length in milliseconds.
+    // The player of the playback area, over Seams.playbackDevice. A finished recording is
+    // loaded with WavePlayer->SetFileName(path); FileName() is then the expanded path and
+    // LengthMs() the length in milliseconds.
     std::unique_ptr<TMMWavePlayer> WavePlayer;
     // The played sound to the needle meter and the oscilloscope.
     std::unique_ptr<TMMPlayConnector> MMConnector2;
@@ -395,7 +395,8 @@ public:
     void WavePlayerRestart(QObject *Sender);
     void WavePlayerData(QObject *Sender);
     void DrawTime();
-    // The output volume component over Seams.mixer; default interval, no bars: Timer5 couples it with VolAdjust.
+    // The output volume component over Seams.mixer; default interval, no bars: Timer5
+    // couples it with VolAdjust.
     std::unique_ptr<TVolumeControl> VolCtrl;
     void BuildVolume();
 
@@ -430,6 +431,9 @@ public:
     // The playback window's information and controls for the file just converted (no log
     // is looked for).
     void ShowConvertedFile(const QString &path);
+    // Loads a file into the player and shows its size and length, enabling the playback
+    // controls as far as it holds audio (the part shared by opening and converting a file).
+    void LoadPlayFile(const QString &path);
     void ShowRecordFormat();
     // The path the new-file command last accepted, exactly as its save dialog returned it;
     // Record with a chosen name takes the log's path from it.

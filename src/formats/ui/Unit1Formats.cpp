@@ -257,18 +257,5 @@ void TForm1::ShowConvertedFile(const QString &path) {
     const QDateTime modified = FileModifiedDate(path);
     SetCaption(PlayDateLbl, QLocale().toString(modified.date(), QStringLiteral("dd MMM yyyy")));
     SetCaption(RecordTimelbl, modified.time().toString(QStringLiteral("HH:mm:ss")));
-    WavePlayer->SetFileName(path);
-    const qint64 size = QFileInfo(path).size();
-    SetCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(size)));
-    EditPlayFilename->setText(WavePlayer->FileName());
-    SetCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
-    const bool audio = WavePlayer->HasAudio();
-    btnplay->setEnabled(audio);
-    PlaySlider->setEnabled(audio);
-    PlaySlider->setMaxValue(ClampToInt32(WavePlayer->LengthMs()));
-    PlaySlider->setPosition(0);
-    SpeedButton3->setEnabled(true);
-    if (FormReady)
-        DrawTime();
-    ShowPlayFormat();
+    LoadPlayFile(path);
 }

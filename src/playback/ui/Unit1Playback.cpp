@@ -68,6 +68,10 @@ void TForm1::btnfileClick(QObject *) {
         Logfilename.clear();
         LogWin->addItem(QString::fromLatin1(kNoLogItemText));
     }
+    LoadPlayFile(path);
+}
+
+void TForm1::LoadPlayFile(const QString &path) {
     WavePlayer->SetFileName(path);
     const qint64 size = QFileInfo(path).size();
     SetCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(size)));
