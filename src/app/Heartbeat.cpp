@@ -120,8 +120,13 @@ bool Heartbeat::wantsTick(Entry &e, const QDateTime &now) const {
     return next.isValid() && now >= next;
 }
 
+QDateTime Heartbeat::wallNow() const {
+    // In UTC: reading local time looks up the time zone on every call, many times a second.
+    return QDateTime::fromMSecsSinceEpoch(m_clock.nowMs(), Qt::UTC);
+}
+
 bool Heartbeat::isAsleep(const QTimer *timer) const {
-    const QDateTime now = m_clock.now();
+    const QDateTime now = wallNow();
     for (const auto &e : m_entries)
         if (e->timer == timer)
             return e->running && e->timer && timer->isActive() && !wantsTick(*e, now);
@@ -136,7 +141,7 @@ void Heartbeat::serve() {
     ++m_serving;
     ++m_wakeups;
     const qint64 now = steadyNow();
-    const QDateTime wall = m_clock.now();
+    const QDateTime wall = wallNow();
     for (const auto &p : m_entries) {
         Entry &e = *p;
         // A tick earlier in this round may have stopped it, or started it (then it counts
@@ -173,7 +178,7 @@ void Heartbeat::arm() {
             if (!e.rule.nextChange)
                 continue;  // only a nudge wakes it
             if (!wall.isValid())
-                wall = m_clock.now();
+                wall = wallNow();
             qint64 wait = 0;
             if (e.lastTick.isValid() && wall >= e.lastTick) {
                 const QDateTime next = e.rule.nextChange(e.lastTick);

@@ -41,7 +41,9 @@ public:
         // nextChange is given (then always idle).
         std::function<bool()> idle;
         // The first moment after the tick at `lastTick` at which a tick could find the clock
-        // changed in a way that matters; empty, or an invalid time: none.
+        // changed in a way that matters; empty, or an invalid time: none. `lastTick` is given
+        // in UTC (convert it where the local time of day matters); called at every beat, so
+        // keep it cheap.
         std::function<QDateTime(const QDateTime &lastTick)> nextChange;
     };
 
@@ -85,6 +87,7 @@ private:
     bool isIdle(const Entry &e) const;
     void arm();
     qint64 steadyNow() const { return m_steady.elapsed(); }
+    QDateTime wallNow() const;
     qint64 firstDue(int interval) const;
 
     const Clock &m_clock;

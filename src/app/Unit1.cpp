@@ -618,14 +618,27 @@ namespace {
 QDateTime NextSecond(const QDateTime &t) { return t.addMSecs(1000 - t.time().msec()); }
 
 // The next moment after `t` at which the clock's minutes and seconds read `secondOfHour`
-// (0 for "00:00").
+// (0 for "00:00"), in local time.
 QDateTime NextSecondOfHour(const QDateTime &t, int secondOfHour) {
-    const QTime time = t.time();
+    const QDateTime local = t.toLocalTime();
+    const QTime time = local.time();
     const int now = time.minute() * 60 + time.second();
     int ahead = (secondOfHour - now + 3600) % 3600;
     if (ahead == 0)
         ahead = 3600;
     return t.addMSecs(qint64(ahead) * 1000 - time.msec());
+}
+
+// NextSecondOfHour as a heartbeat rule: it is asked at every beat, and the local time costs a
+// look-up of the time zone, so the answer is kept until the timer ticks again.
+std::function<QDateTime(const QDateTime &)> NextSecondOfHourRule(int secondOfHour) {
+    return [secondOfHour, askedFor = QDateTime(), answer = QDateTime()](const QDateTime &t) mutable {
+        if (t != askedFor || !askedFor.isValid()) {
+            askedFor = t;
+            answer = NextSecondOfHour(t, secondOfHour);
+        }
+        return answer;
+    };
 }
 
 }  // namespace
@@ -635,8 +648,6 @@ QDateTime NextSecondOfHour(const QDateTime &t, int secondOfHour) {
 // sleeping timer into one more tick, so what the timers keep reads as if every tick had run.
 void TForm1::AdoptTimers() {
     using Rule = Heartbeat::Rule;
-    const auto recordAvailable = [this] { return ReadyBtn->isEnabled(); };
-    const auto noRecordingOpen = [this] { return !StopBtn->isEnabled(); };
     // Clock labels and the sound-editor command: the texts change with the second; the
     // command's enabling with the playback path, which only commands change.
     Heart->adopt(Timer4, Rule{{}, NextSecond});
@@ -644,20 +655,22 @@ void TForm1::AdoptTimers() {
     // again at every second and after every command and buffer.
     Heart->adopt(Timer2, Rule{{}, NextSecond});
     Heart->adopt(SampleTimer);
-    // Elapsed time: the label keeps its text while Record is available.
-    Heart->adopt(Timer1, Rule{recordAvailable, {}});
-    // Recorded length: the writer's position moves only while a recording is open; a command
-    // that names or empties the file nudges it.
-    Heart->adopt(PosTimer, Rule{noRecordingOpen, {}});
+    // Elapsed time: the label keeps its text while Record is available, and the input's
+    // position moves only when the device hands sound over (a nudge) or a command starts,
+    // pauses or stops the input.
+    const auto always = [] { return true; };
+    Heart->adopt(Timer1, Rule{always, {}});
+    // Recorded length: the writer's position moves only when a buffer is written (a nudge);
+    // a command that names or empties the file nudges it.
+    Heart->adopt(PosTimer, Rule{always, {}});
     // The burst detector compares the input level with the trigger. The level changes only
     // when a buffer arrives (a nudge) or when a measuring block of it falls due; the trigger,
     // the buttons and the logging switch only by commands. The detector is disarmed while
     // Record or the playback pause is available, and the burst start and end need an open
     // recording with logging on.
-    const auto always = [] { return true; };
     const auto levelChange = [this]() -> QDateTime {
         const qint64 due = MMConnector1 ? MMConnector1->LevelModel().nextDueMs() : -1;
-        return due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due);
+        return due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due, Qt::UTC);
     };
     Heart->adopt(DetectSignal, Rule{always, [this, levelChange](const QDateTime &) {
                                         return ReadyBtn->isEnabled() || BtnPause->isEnabled() ? QDateTime() : levelChange();
@@ -671,8 +684,8 @@ void TForm1::AdoptTimers() {
     Heart->adopt(ProgramEndTimer);
     // The rollover acts only in second 00:00 (close) or 00:01 (record) of an hour, or when a
     // command opens or closes a recording during that second.
-    Heart->adopt(OnHour, Rule{{}, [](const QDateTime &t) { return NextSecondOfHour(t, 0); }});
-    Heart->adopt(OnHour2, Rule{{}, [](const QDateTime &t) { return NextSecondOfHour(t, 1); }});
+    Heart->adopt(OnHour, Rule{{}, NextSecondOfHourRule(0)});
+    Heart->adopt(OnHour2, Rule{{}, NextSecondOfHourRule(1)});
     Heart->adopt(Timer);
     Heart->adopt(SeekTimer);
     // Timer5 (volume, prefix list size checks) keeps its own wake-ups: on the shared beat its

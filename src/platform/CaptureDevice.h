@@ -6,6 +6,7 @@
 // arriving while the UI thread is held up; it hands everything over once the loop runs.
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 struct PcmFormat {
@@ -31,6 +32,12 @@ public:
     // While started: calls the data handler now with whatever has been captured and not yet
     // handed over (the input's stop hands on the last of the sound). Nothing by default.
     virtual void handOverWaiting() {}
+    // How many bytes (of the format opened next) the data handler takes at a time. A device
+    // may gather up to that much before it hands sound over, so that the program is woken
+    // once per piece rather than many times; it never holds sound back longer than it takes
+    // to capture one piece. 0 (the default): as the device likes. Takes effect at open().
+    void setDeliveryBytes(qint64 bytes) { m_deliveryBytes = std::max<qint64>(0, bytes); }
+    qint64 deliveryBytes() const { return m_deliveryBytes; }
     void setDataHandler(DataHandler h) { m_data = std::move(h); }
     void setErrorHandler(ErrorHandler h) { m_error = std::move(h); }
     void setLossHandler(LossHandler h) { m_loss = std::move(h); }
@@ -39,4 +46,5 @@ protected:
     DataHandler m_data;
     ErrorHandler m_error;
     LossHandler m_loss;
+    qint64 m_deliveryBytes = 0;
 };

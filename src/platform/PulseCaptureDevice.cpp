@@ -21,7 +21,6 @@ namespace {
 
 const char kMissing[] = "No recording device is available (is the sound server running?).";
 const char kLost[] = "The sound device stopped working or was removed.";
-constexpr int kWatchdogIntervalMs = 250;
 
 QString formatText(const PcmFormat &f) {
     const QString channels = f.channels == 1   ? QStringLiteral("mono")
@@ -43,6 +42,7 @@ struct PulseCaptureDevice::Shared {
     int frameBytes = 1;
     char silence = 0;
     qint64 keepBytes = 0;
+    qint64 pieceBytes = 1;  // what the handler takes at a time: handed over once this much waits
 
     QMutex mutex;  // guards captured and lostBytes
     QByteArray captured;
@@ -56,6 +56,7 @@ struct PulseCaptureDevice::Shared {
     // Called on the server's thread: the stream has sound to read.
     void read(pa_stream *s) {
         bool any = false;
+        bool whole = false;
         for (;;) {
             const void *data = nullptr;
             size_t n = 0;
@@ -72,6 +73,7 @@ struct PulseCaptureDevice::Shared {
                     captured.remove(0, std::min(drop, captured.size()));
                     lostBytes += drop;
                 }
+                whole = captured.size() >= pieceBytes || lostBytes > 0;
             }
             pa_stream_drop(s);
             any = true;
@@ -79,7 +81,8 @@ struct PulseCaptureDevice::Shared {
         if (!any)
             return;
         lastDataMs = clock.elapsed();
-        if (!handOverPosted.exchange(true) && owner)
+        // The UI thread is woken once a whole piece waits, whatever pieces the server sends.
+        if (whole && !handOverPosted.exchange(true) && owner)
             QMetaObject::invokeMethod(owner.data(), [o = owner] { if (o) o->handOver(); }, Qt::QueuedConnection);
     }
 
@@ -156,7 +159,10 @@ bool waitFor(pa_threaded_mainloop *loop, pa_context *context, pa_operation *op, 
 PulseCaptureDevice::PulseCaptureDevice(int bufferMs, QObject *parent) : QObject(parent), m_bufferMs(bufferMs) {
     // Before the first connection to the sound server: it names our stream.
     StreamProperties::Announce();
-    m_watchdog.setInterval(kWatchdogIntervalMs);
+    // The watchdog wakes only when the input would have been silent too long if nothing came
+    // since it last looked: while sound flows that is once per SilentLimitMs.
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setTimerType(Qt::PreciseTimer);
     connect(&m_watchdog, &QTimer::timeout, this, &PulseCaptureDevice::checkAlive);
 }
 
@@ -245,7 +251,13 @@ void PulseCaptureDevice::start() {
     attr.tlength = uint32_t(-1);
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
-    attr.fragsize = uint32_t(std::max<qint64>(s.frameBytes, qint64(m_format.sampleRate) * s.frameBytes * m_bufferMs / 1000));
+    // The server hands sound over in pieces of bufferMs, or of what the handler takes at a
+    // time where that is more (up to kLongestPieceMs): one wake-up per buffer at low rates.
+    const qint64 bytesPerSec = qint64(m_format.sampleRate) * s.frameBytes;
+    const qint64 piece = std::clamp<qint64>(m_deliveryBytes, bytesPerSec * m_bufferMs / 1000,
+                                            std::max<qint64>(bytesPerSec * kLongestPieceMs / 1000, bytesPerSec * m_bufferMs / 1000));
+    attr.fragsize = uint32_t(std::max<qint64>(s.frameBytes, piece / s.frameBytes * s.frameBytes));
+    s.pieceBytes = attr.fragsize;
 
     {
         QMutexLocker lock(&s.mutex);
@@ -290,7 +302,7 @@ void PulseCaptureDevice::start() {
     }
     m_running = true;
     m_startedAtMs = s.clock.elapsed();
-    m_watchdog.start();
+    m_watchdog.start(kFirstDataLimitMs);
 }
 
 void PulseCaptureDevice::stop() {
@@ -382,9 +394,11 @@ void PulseCaptureDevice::checkAlive() {
     const qint64 last = m_shared->lastDataMs;
     const qint64 now = m_shared->clock.elapsed();
     // Before the first sound the clock runs from the start (the stream was made then).
-    const bool silent = last < 0 ? now - m_startedAtMs >= kFirstDataLimitMs : now - last >= kSilentLimitMs;
-    if (silent)
+    const qint64 deadline = last < 0 ? m_startedAtMs + kFirstDataLimitMs : last + kSilentLimitMs;
+    if (now >= deadline)
         fail(QString::fromLatin1(kLost));
+    else
+        m_watchdog.start(int(deadline - now));
 }
 
 void PulseCaptureDevice::fail(const QString &message) {

@@ -1,6 +1,11 @@
 #pragma once
 // Capture from the sound server's default input through libpulse.
 //
+// The server's thread gathers what the server sends and wakes the UI thread once a whole
+// piece (setDeliveryBytes, at least bufferMs, at most kLongestPieceMs) is waiting, so the
+// program is woken once per buffer of the recording chain, not for every piece of the
+// server's; the last of the sound comes with stop (handOverWaiting).
+//
 // Each open() connects to the server afresh, so a server that was restarted (or started
 // late) is found again by the next recording. The server's own thread takes the sound as it
 // comes and keeps it until the UI thread's event loop hands it to the data handler: a UI
@@ -25,9 +30,12 @@ public:
     static constexpr int kSilentLimitMs = 2000;
     static constexpr int kFirstDataLimitMs = 5000;
     static constexpr qint64 kKeepMs = 180000;
+    // The longest piece the server is asked to gather before handing sound over.
+    static constexpr qint64 kLongestPieceMs = 500;
 
-    // bufferMs: how much sound the server gathers before it hands it over; small values keep
-    // the time from sound to buffer short.
+    // bufferMs: how much sound the server gathers at least before it hands it over; small
+    // values keep the time from sound to buffer short. Where the handler takes larger pieces
+    // (setDeliveryBytes), the server gathers one piece, up to kLongestPieceMs.
     explicit PulseCaptureDevice(int bufferMs = 50, QObject *parent = nullptr);
     ~PulseCaptureDevice() override;
 

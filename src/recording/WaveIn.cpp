@@ -179,6 +179,17 @@ PcmFormat TMMWaveIn::captureFormat() const {
     return f;
 }
 
+// The captured sound that makes one buffer handed on: the buffer itself for PCM; for a format
+// encoded on the way, the PCM that one buffer's worth of the format takes to capture.
+qint64 TMMWaveIn::capturedBytesPerBuffer(const PcmFormat &capture) const {
+    const qint64 captureFrame = qint64(capture.channels) * (capture.bitsPerSample / 8);
+    if (m_waveFormat.isPcm() || m_waveFormat.avgBytesPerSec == 0 || captureFrame <= 0)
+        return m_bufferSize;
+    const qint64 bytesPerSec = qint64(capture.sampleRate) * captureFrame;
+    const qint64 bytes = qint64(m_bufferSize) * bytesPerSec / qint64(m_waveFormat.avgBytesPerSec);
+    return std::max(captureFrame, bytes / captureFrame * captureFrame);
+}
+
 void TMMWaveIn::Open() {
     if (m_opened)
         return;
@@ -193,6 +204,7 @@ void TMMWaveIn::Open() {
         }
     }
     const PcmFormat format = captureFormat();
+    m_device.setDeliveryBytes(capturedBytesPerBuffer(format));
     try {
         m_device.open(format);
     } catch (const AppError &e) {
@@ -331,6 +343,8 @@ void TMMWaveIn::onData(const QByteArray &bytes) {
     if (!m_started || m_paused || m_stopRequested || m_closeRequested || bytes.isEmpty())
         return;
     m_capturedBytes += bytes.size();
+    if (OnCaptured)
+        OnCaptured();
     if (m_encoder) {
         m_encoderUsed = true;
         try {

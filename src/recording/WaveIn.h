@@ -125,6 +125,10 @@ public:
     Notify OnStart;
     Notify OnStop;
     BufferNotify OnBufferReady;
+    // Sound came from the device, so Position() moved: raised for every piece the device
+    // hands over while the input runs, before the piece is handed on. It must not call back
+    // into the input.
+    Notify OnCaptured;
     // The device failed during capture (for instance it was removed): raised after the
     // stop path has run, with the system's text. The input is then stopped, still open.
     std::function<void(const QString &message)> OnError;
@@ -143,6 +147,7 @@ public:
 private:
     void rebuildPcmFormat();
     PcmFormat captureFormat() const;
+    qint64 capturedBytesPerBuffer(const PcmFormat &capture) const;
     void onData(const QByteArray &bytes);
     void onDeviceError(const QString &message);
     void onDeviceLoss(qint64 bytes);

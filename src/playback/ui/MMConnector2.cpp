@@ -12,7 +12,7 @@ TMMPlayConnector::TMMPlayConnector(const Clock &clock, TMMMeter *meter, TMMOscop
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Refresh(); });
 }
 
-qint64 TMMPlayConnector::nowMs() const { return m_clock.now().toMSecsSinceEpoch(); }
+qint64 TMMPlayConnector::nowMs() const { return m_clock.nowMs(); }
 
 void TMMPlayConnector::Open() {
     m_open = true;

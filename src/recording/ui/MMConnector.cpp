@@ -14,7 +14,7 @@ TMMConnector::TMMConnector(const Clock &clock, TMMLevel *level, TMMMeter *meter,
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Refresh(); });
 }
 
-qint64 TMMConnector::nowMs() const { return m_clock.now().toMSecsSinceEpoch(); }
+qint64 TMMConnector::nowMs() const { return m_clock.nowMs(); }
 
 void TMMConnector::Open(int sampleRate, int bitsPerSample, int channels) {
     m_rate = sampleRate;

@@ -75,6 +75,8 @@ void TForm1::BuildRecordingChain() {
         Guarded([&] { WaveIn1BufferReady(nullptr, b); });
         Heart->nudge();  // a new level, a written length, a burst's finish text
     };
+    // The elapsed time moves with every piece of sound the device hands over.
+    WaveIn1->OnCaptured = [this] { Heart->nudge(); };
     WaveIn1->OutputOpen = [this](const WaveFormat &f) { WaveFile1->open(f); };
     WaveIn1->OutputStart = [this] { WaveFile1->start(); };
     WaveIn1->Output = [this](const QByteArray &b) { Guarded([&] { WaveFile1->BufferReady(b); }); };
