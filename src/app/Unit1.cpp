@@ -664,12 +664,12 @@ void TForm1::AdoptTimers() {
     // a command that names or empties the file nudges it.
     Heart->adopt(PosTimer, Rule{always, {}});
     // The burst detector compares the input level with the trigger. The level changes only
-    // when a buffer arrives (a nudge) or when a measuring block of it falls due; the trigger,
-    // the buttons and the logging switch only by commands. The detector is disarmed while
-    // Record or the playback pause is available, and the burst start and end need an open
-    // recording with logging on.
+    // when a buffer arrives (a nudge) or when a measuring block of it that can change it falls
+    // due (a silent block at level 0 cannot); the trigger, the buttons and the logging switch
+    // only by commands. The detector is disarmed while Record or the playback pause is
+    // available, and the burst start and end need an open recording with logging on.
     const auto levelChange = [this]() -> QDateTime {
-        const qint64 due = MMConnector1 ? MMConnector1->LevelModel().nextDueMs() : -1;
+        const qint64 due = MMConnector1 ? MMConnector1->LevelModel().nextChangeMs() : -1;
         return due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due, Qt::UTC);
     };
     Heart->adopt(DetectSignal, Rule{always, [this, levelChange](const QDateTime &) {
@@ -688,8 +688,8 @@ void TForm1::AdoptTimers() {
     Heart->adopt(OnHour2, Rule{{}, NextSecondOfHourRule(1)});
     Heart->adopt(Timer);
     Heart->adopt(SeekTimer);
-    // Timer5 (volume, prefix list size checks) keeps its own wake-ups: on the shared beat its
-    // size checks fell seconds behind an edit.
+    // Volume and the prefix lists' sizes: read at every tick.
+    Heart->adopt(Timer5);
     for (QObject *o : std::initializer_list<QObject *>{ReadyBtn, StopBtn, BtnPause, SpeedButton4, this})
         Heart->nudgeOnChangeOf(o);
 }

@@ -139,12 +139,20 @@ void TMMLevelValue::advance(qint64 nowMs)
         measureBlock(m_nextBlock++);
 }
 
-qint64 TMMLevelValue::nextDueMs() const
+qint64 TMMLevelValue::dueMs(int block) const
 {
-    if (m_nextBlock >= m_blocks)
-        return -1;
-    const qint64 num = qint64(m_nextBlock) * kBlockSamples * 1000;
+    const qint64 num = qint64(block) * kBlockSamples * 1000;
     return m_arrivalMs + (num + m_sampleRate - 1) / m_sampleRate;
+}
+
+qint64 TMMLevelValue::nextDueMs() const { return m_nextBlock >= m_blocks ? -1 : dueMs(m_nextBlock); }
+
+qint64 TMMLevelValue::nextChangeMs() const
+{
+    for (int b = m_nextBlock; b < m_blocks; ++b)
+        if (m_value != 0 || m_peaks[b] != 0)  // what measureBlock() does not skip
+            return dueMs(b);
+    return -1;
 }
 
 void TMMLevelValue::flushPending()

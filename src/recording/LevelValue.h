@@ -36,6 +36,9 @@ public:
     void advance(qint64 nowMs);
     // Clock value at which the next unmeasured block is due, or -1 when none is pending.
     qint64 nextDueMs() const;
+    // Clock value at which the next unmeasured block that can change anything is due, or -1
+    // when none can: while the value is 0 a silent block (peak 0) leaves everything as it is.
+    qint64 nextChangeMs() const;
 
     int value() const { return m_value; }     // 0..100
     int steps() const { return m_steps; }     // lit steps of the bar, 0..95
@@ -54,6 +57,7 @@ public:
 private:
     void measureBlock(int index);
     void flushPending();
+    qint64 dueMs(int block) const;
 
     int m_decay = 1;
     float m_factor;

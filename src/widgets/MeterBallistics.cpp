@@ -17,9 +17,38 @@ void TMeterBallistics::setSensitivity(double db)
 void TMeterBallistics::setDecay(int blocks)
 {
     m_decay = std::clamp(blocks, 1, 64);
-    while (int(m_history.size()) > m_decay) {
-        m_sum -= m_history.front();
-        m_history.pop_front();
+    while (int(m_history.size()) > m_decay)
+        pop();
+}
+
+void TMeterBallistics::push(double db)
+{
+    m_history.push_back(db);
+    m_sum += db;
+    if (db > m_floorDb)
+        ++m_raised;
+}
+
+void TMeterBallistics::pop()
+{
+    const double db = m_history.front();
+    m_sum -= db;
+    if (db > m_floorDb)
+        --m_raised;
+    m_history.pop_front();
+}
+
+bool TMeterBallistics::settled() const { return m_raised == 0 && m_nextBlock > m_lastRaisingBlock; }
+
+void TMeterBallistics::findLastRaisingBlock()
+{
+    m_lastRaisingBlock = -1;
+    const int blocks = int(m_pending.size() / m_blockSamples);
+    for (int b = blocks - 1; b >= 0; --b) {
+        if (blockDb(m_pending.constData() + qsizetype(b) * m_blockSamples, m_blockSamples) > m_floorDb) {
+            m_lastRaisingBlock = b;
+            break;
+        }
     }
 }
 
@@ -32,6 +61,7 @@ void TMeterBallistics::feed(const QByteArray &pcm, int bitsPerSample, int channe
     measure(m_pending.size());
     m_pending = pcmToMono16(pcm, bitsPerSample, channels);
     m_nextBlock = 0;
+    findLastRaisingBlock();
     m_sampleRate = sampleRate > 0 ? sampleRate : 8000;
     m_arrivalMs = arrivalMs;
 }
@@ -62,18 +92,19 @@ void TMeterBallistics::feedAll(const QByteArray &pcm, int bitsPerSample, int cha
     measure(m_pending.size());
 }
 
-void TMeterBallistics::measureBlock(const qint16 *samples, int count)
+double TMeterBallistics::blockDb(const qint16 *samples, int count) const
 {
     int peak = 0;
     for (int i = 0; i < count; ++i)
         peak = std::max(peak, std::abs(int(samples[i])));
-    const double db = peak > 0 ? std::max(20.0 * std::log10(peak / 32768.0), m_floorDb) : m_floorDb;
-    m_history.push_back(db);
-    m_sum += db;
-    while (int(m_history.size()) > m_decay) {
-        m_sum -= m_history.front();
-        m_history.pop_front();
-    }
+    return peak > 0 ? std::max(20.0 * std::log10(peak / 32768.0), m_floorDb) : m_floorDb;
+}
+
+void TMeterBallistics::measureBlock(const qint16 *samples, int count)
+{
+    push(blockDb(samples, count));
+    while (int(m_history.size()) > m_decay)
+        pop();
 }
 
 double TMeterBallistics::levelDb() const
@@ -91,6 +122,8 @@ void TMeterBallistics::reset()
 {
     m_history.clear();
     m_sum = 0.0;
+    m_raised = 0;
     m_pending.clear();
     m_nextBlock = 0;
+    m_lastRaisingBlock = -1;
 }

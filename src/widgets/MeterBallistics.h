@@ -30,6 +30,9 @@ public:
 
     // Level the needle shows, in dB full scale, never below sensitivity().
     double levelDb() const;
+    // Whether no block still to be measured can move the needle: it rests at the floor and
+    // every pending block is at or below the floor, so measuring them leaves it there.
+    bool settled() const;
     // Needle deflection 0 (floor) .. 1 (0 dB).
     double deflection() const;
 
@@ -38,12 +41,18 @@ public:
 private:
     void measure(qint64 dueSamples);
     void measureBlock(const qint16 *samples, int count);
+    double blockDb(const qint16 *samples, int count) const;
+    void push(double db);
+    void pop();
+    void findLastRaisingBlock();
 
     double m_floorDb = -60.0;
     int m_decay = 16;
     int m_blockSamples = 80;
     std::deque<double> m_history;  // last decay() block levels in dB
     double m_sum = 0.0;
+    int m_raised = 0;  // entries of m_history above the floor
+    int m_lastRaisingBlock = -1;  // the last block of m_pending above the floor; -1: none
 
     QVector<qint16> m_pending;  // mono samples of the buffer being measured
     int m_nextBlock = 0;

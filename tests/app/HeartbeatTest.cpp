@@ -5,8 +5,10 @@
 #include "support/FormFixture.h"
 
 #include "app/Heartbeat.h"
+#include "recording/WaveIn.h"
 #include "shell/Texts.h"
 #include "widgets/TMMLevel.h"
+#include "widgets/TMMMeter.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -108,6 +110,7 @@ TEST_F(HeartbeatWindow, AnIdleWindowLetsItsTimersSleep) {
     EXPECT_TRUE(w->DetectSignal->isActive());
     EXPECT_EQ(w->DetectSignal->interval(), 16);
     EXPECT_FALSE(w->Heart->isAsleep(w->Timer5));  // the volume and the lists can change any time
+    EXPECT_TRUE(asleep({w->Timer1, w->PosTimer}));
 }
 
 // The hourly switch: asleep through the hour, it closes at 00:00 and records at 00:01, and a
@@ -207,6 +210,52 @@ TEST_F(HeartbeatWindow, WindowRestoredFromMinimisedShowsCurrentDisplays) {
     EXPECT_TRUE(runEventsUntil([&] { return w->TimeRecordedLbl->text() != clockShown; }, kWaitMs));
     EXPECT_EQ(w->TimeRecordedLbl->text(), w->TimeLbl2);
     w->StartInput->click();
+}
+
+// In silence the meters' refresh sleeps, since nothing it could show would differ; sound wakes
+// it, and once the displays are back at rest it sleeps again, showing what the input measures.
+TEST_F(HeartbeatWindow, MetersSleepThroughSilenceAndWakeForSound) {
+    w->show();
+    w->StartInput->click();
+    ASSERT_TRUE(w->MMConnector1->IsOpen());
+    QTimer *refresh = &w->MMConnector1->RefreshTimer();
+    f.capture.deliver(quiet());
+    EXPECT_TRUE(asleep({refresh}));
+    EXPECT_TRUE(refresh->isActive());
+    EXPECT_EQ(w->MMLevel1->value(), 0);
+
+    f.capture.deliver(loud());
+    EXPECT_FALSE(w->Heart->isAsleep(refresh));
+    f.clock.advanceMs(250);  // both of its level blocks are due
+    ASSERT_TRUE(runEventsUntil([&] { return w->MMLevel1->value() > 0; }, kWaitMs));
+    EXPECT_GT(w->MMMeter1->levelDb(), w->MMMeter1->sensitivity());
+
+    for (int i = 0; i < 8; ++i) {
+        f.clock.advanceMs(250);
+        f.capture.deliver(quiet());
+        runEventsFor(20);
+    }
+    f.clock.advanceMs(10000);
+    EXPECT_TRUE(asleep({refresh}));
+    EXPECT_EQ(w->MMLevel1->value(), w->MMConnector1->Value());
+    EXPECT_DOUBLE_EQ(w->MMMeter1->levelDb(), w->MMMeter1->sensitivity());
+    w->StartInput->click();
+}
+
+// While recording, the elapsed time sleeps between pieces of sound and wakes with each one,
+// a piece shorter than a buffer too, showing the input's position.
+TEST_F(HeartbeatWindow, ElapsedTimeFollowsEveryPieceOfSound) {
+    w->ReadyBtn->click();
+    ASSERT_TRUE(recording());
+    for (int i = 0; i < 3; ++i) {
+        f.capture.deliver(QByteArray(500, char(128)));
+        ASSERT_TRUE(runEventsUntil(
+            [&] { return w->ElapsedLbl->text() == FormatMilliseconds(w->WaveIn1->Position()); }, kWaitMs));
+        EXPECT_TRUE(asleep({w->Timer1}));
+    }
+    EXPECT_EQ(w->ElapsedLbl->text(), FormatMilliseconds(188));  // 1500 bytes at 8000 a second
+    w->StopBtn->click();
+    EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
 }
 
 // Commands nudge sleeping timers: Monitor Input empties the file name, and the recorded length

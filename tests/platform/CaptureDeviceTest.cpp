@@ -114,6 +114,35 @@ TEST_F(CaptureDeviceTest, SixteenBitStereoAtAnotherRate) {
     EXPECT_EQ(captured.size() % 4, 0);
 }
 
+// Asked for whole buffers, the device wakes its handler once per buffer whatever pieces the
+// server sends, and the last of the sound still comes with stop.
+TEST_F(CaptureDeviceTest, AskedForWholeBuffersItHandsOverOneBufferAtATime) {
+    constexpr int kBuffer = 2004;  // 250.5 ms at 8 kHz, 8 bits, mono
+    PulseCaptureDevice device;
+    QList<qsizetype> pieces;
+    device.setDataHandler([&](const QByteArray &b) { pieces << b.size(); });
+    device.setDeliveryBytes(kBuffer);
+    device.open(PcmFormat{8000, 8, 1});
+    QElapsedTimer running;
+    running.start();
+    device.start();
+    runEventsFor(2000);
+    const qsizetype beforeStop = pieces.size();
+    device.stop();
+    const double seconds = running.elapsed() / 1000.0;
+    device.close();
+    ASSERT_GE(beforeStop, 5);
+    for (qsizetype i = 0; i < beforeStop; ++i)
+        EXPECT_GE(pieces[i], kBuffer) << "piece " << i;
+    EXPECT_LE(beforeStop, 10) << "about four a second";
+    qsizetype total = 0;
+    for (qsizetype n : pieces)
+        total += n;
+    // Everything captured up to the stop, less the server's start-up: nothing held back.
+    EXPECT_GT(total, qsizetype((seconds - 0.4) * 8000));
+    EXPECT_LE(total, qsizetype((seconds + 0.1) * 8000));
+}
+
 TEST_F(CaptureDeviceTest, OpenStartStopCloseMayBeRepeated) {
     PulseCaptureDevice device;
     int got = 0;

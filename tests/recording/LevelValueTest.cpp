@@ -337,6 +337,28 @@ TEST(LevelValue, EightBitBufferOf2004SamplesGivesTwoBlocks125msApart)
     EXPECT_EQ(level.nextDueMs(), -1);
 }
 
+// nextChangeMs() skips the blocks that measuring would skip: silent blocks while the value is 0.
+TEST(LevelValue, NextChangeSkipsSilentBlocksWhileTheValueIsZero)
+{
+    TMMLevelValue level;
+    const qint64 arrival = 5000;
+    level.feed(pcm8(2004), 8, 1, 8000, arrival);  // silence
+    EXPECT_EQ(level.nextDueMs(), arrival);
+    EXPECT_EQ(level.nextChangeMs(), -1);
+
+    QByteArray b = pcm8(2004);
+    b[1500] = char(0);  // second block: full scale
+    level.feed(b, 8, 1, 8000, arrival + 250);
+    EXPECT_EQ(level.nextChangeMs(), arrival + 250 + 125);
+    level.advance(arrival + 250 + 125);
+    EXPECT_EQ(level.value(), 100);
+
+    // Above 0 every block counts: the held peak falls even in silence.
+    level.feed(pcm8(2004), 8, 1, 8000, arrival + 500);
+    EXPECT_EQ(level.nextChangeMs(), arrival + 500);
+    EXPECT_EQ(level.nextChangeMs(), level.nextDueMs());
+}
+
 TEST(LevelValue, BlockTimesFollowTheSampleRate)
 {
     TMMLevelValue level;

@@ -165,6 +165,51 @@ TEST(MeterBallistics, ANewBufferFirstMeasuresWhatIsLeftOfTheLastOne)
     EXPECT_DOUBLE_EQ(m.levelDb(), -60.0);
 }
 
+// settled() promises that measuring what is pending leaves the needle where it is; it holds
+// only while the needle rests at the floor and no pending block rises above it.
+TEST(MeterBallistics, SettledOnlyWhileNoPendingBlockCanMoveTheNeedle)
+{
+    TMeterBallistics m;
+    m.setDecay(4);
+    EXPECT_TRUE(m.settled());
+    QByteArray faint;  // 16-bit peak 30: -60.7 dB, below the -60 dB floor
+    for (int i = 0; i < 800; ++i)
+        faint += s16({i % 2 ? 30 : -30});
+    QByteArray loudEnd = QByteArray(1600, '\0') + s16({20000});  // 801 samples: the loud one is in no block
+    QByteArray loudLast = QByteArray(1440, '\0') + tone(80, 0.5);   // its last block is loud
+    struct Step {
+        const char *what;
+        QByteArray pcm;
+        bool settledOnArrival;
+    };
+    const Step steps[] = {
+        {"digital silence", QByteArray(1600, '\0'), true},
+        {"faint noise under the floor", faint, true},
+        {"a peak in the unmeasured remainder", loudEnd, true},
+        {"a loud last block", loudLast, false},
+        {"silence after it: the needle still falls", QByteArray(1600, '\0'), false},
+    };
+    qint64 t = 0;
+    for (const Step &step : steps) {
+        m.feed(step.pcm, 16, 1, 8000, t);
+        EXPECT_EQ(m.settled(), step.settledOnArrival) << step.what;
+        if (m.settled()) {
+            const double before = m.levelDb();
+            m.advance(t + 1000);
+            EXPECT_DOUBLE_EQ(m.levelDb(), before) << step.what << ": settled, yet the needle moved";
+        } else {
+            m.advance(t + 1000);
+        }
+        t += 1000;
+    }
+    // Four silent blocks after the loud one brought the needle back to the floor.
+    EXPECT_DOUBLE_EQ(m.levelDb(), -60.0);
+    EXPECT_TRUE(m.settled());
+    m.setSensitivity(-100.0);  // the faint noise now shows
+    m.feed(faint, 16, 1, 8000, t);
+    EXPECT_FALSE(m.settled());
+}
+
 // --- Oscilloscope trace.
 
 TEST(ScopeTrace, KeepsTheNewestSamplesOldestFirst)

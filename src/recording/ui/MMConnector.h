@@ -49,6 +49,9 @@ public:
     int Decay() const { return m_level.decay(); }
 
     const TMMLevelValue &LevelModel() const { return m_level; }
+    // Whether a refresh would show nothing new until the next buffer: no block still to be
+    // measured can change the level or move the needle (silence at rest).
+    bool Settled() const { return m_level.nextChangeMs() < 0 && m_meter.settled(); }
     // The display refresh's timer, running while the input is open; the window may serve it
     // from its own wake-up and let it sleep while the displays cannot be seen.
     QTimer &RefreshTimer() { return m_timer; }

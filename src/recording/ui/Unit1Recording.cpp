@@ -64,9 +64,12 @@ void TForm1::BuildRecordingChain() {
     WaveFile1->Wave().setFileMustExist(false);
 
     MMConnector1 = std::make_unique<TMMConnector>(*Seams.clock, MMLevel1, MMMeter1, MMOscope1);
-    // Nothing needs the refresh while the displays cannot be seen: the gate reads the level
-    // itself, which measures what is due; showing or restoring the window nudges a refresh.
-    Heart->adopt(&MMConnector1->RefreshTimer(), Heartbeat::Rule{[this] { return !isVisible() || isMinimized(); }, {}});
+    // Nothing needs the refresh while the displays cannot be seen, nor while what is left of
+    // the last buffer cannot change them (silence with the displays at rest): the gate reads
+    // the level itself, which measures what is due; showing or restoring the window, and
+    // every buffer, nudge a refresh.
+    Heart->adopt(&MMConnector1->RefreshTimer(),
+                 Heartbeat::Rule{[this] { return !isVisible() || isMinimized() || MMConnector1->Settled(); }, {}});
 
     // Buffers and device failures arrive from the event loop: each notification is a handler
     // of its own and reports its errors in the standard error box. Open, start, stop and
