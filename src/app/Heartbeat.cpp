@@ -137,6 +137,7 @@ void Heartbeat::serve() {
     static const QMetaMethod timeout = QMetaMethod::fromSignal(&QTimer::timeout);
     // Until this round ends, a handler waiting in an event loop of its own (a message box)
     // still gets the beats, as it would get the timers' own messages.
+    m_wakeAt = steadyNow() + kFastTimerIntervalMs;
     m_wake.start(kFastTimerIntervalMs);
     ++m_serving;
     ++m_wakeups;
@@ -159,7 +160,8 @@ void Heartbeat::serve() {
             e.nextDue = now + interval;
         timeout.invoke(e.timer, Qt::DirectConnection);
     }
-    --m_serving;
+    if (--m_serving == 0)
+        m_wake.stop();  // the round's own beat gives way to the next one due
     arm();
 }
 
@@ -198,5 +200,11 @@ void Heartbeat::arm() {
     const qint64 beat = kFastTimerIntervalMs;
     const qint64 from = std::max(first, now + 1);
     const qint64 at = (from + beat - 1) / beat * beat;
+    // A wake-up already set for that beat or an earlier one stands: arming again (a nudge, a
+    // timer started) must never push a due tick to a later beat, or a stream of nudges closer
+    // than a beat would starve the timers. One too early only serves nothing and arms again.
+    if (m_wake.isActive() && m_wakeAt <= at)
+        return;
+    m_wakeAt = at;
     m_wake.start(int(at - now));
 }

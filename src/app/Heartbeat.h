@@ -93,6 +93,7 @@ private:
     const Clock &m_clock;
     std::vector<std::unique_ptr<Entry>> m_entries;
     QTimer m_wake;
+    qint64 m_wakeAt = 0;  // steady ms at which m_wake fires, while it is active
     QElapsedTimer m_steady;
     quint64 m_nudges = 0;
     qint64 m_wakeups = 0;

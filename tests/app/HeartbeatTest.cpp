@@ -10,7 +10,9 @@
 #include "widgets/TMMLevel.h"
 #include "widgets/TMMMeter.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +79,28 @@ TEST(Heartbeat, TimersTickWhileAHandlerWaitsInItsOwnEventLoop) {
     waiting.start();
     ASSERT_TRUE(runEventsUntil([&] { return !waiting.isActive(); }, kWaitMs));
     EXPECT_TRUE(tickedMeanwhile);
+}
+
+// A program that nudges more often than its event loop runs (a handler busy between rounds,
+// as the prefix search is) must not push a due tick back again and again: the timers keep
+// their interval.
+TEST(Heartbeat, FrequentNudgesDoNotHoldDueTicksBack) {
+    FakeClock clock;
+    Heartbeat heart(clock);
+    QTimer timer;
+    timer.setInterval(100);
+    heart.adopt(&timer);
+    int ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < 1000) {
+        QTest::qSleep(11);  // busy: the wake-up falls due meanwhile
+        heart.nudge();      // and a nudge comes before the event loop runs again
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(ticks, 7) << "a 100 ms timer over one second";
 }
 
 // ---- The window's timers ----------------------------------------------------------------
@@ -205,7 +229,10 @@ TEST_F(HeartbeatWindow, WindowRestoredFromMinimisedShowsCurrentDisplays) {
     w->showNormal();
     ASSERT_TRUE(runEventsUntil([&] { return w->MMLevel1->value() < shownWhenMinimised; }, kWaitMs));
     EXPECT_EQ(w->MMLevel1->value(), w->MMConnector1->Value());
-    EXPECT_FALSE(w->Heart->isAsleep(refresh));
+    // Shown again, the refresh sleeps only once nothing left of the buffers can change a display.
+    EXPECT_TRUE(!w->Heart->isAsleep(refresh) || w->MMConnector1->Settled());
+    f.capture.deliver(loud());
+    EXPECT_FALSE(w->Heart->isAsleep(refresh)) << "a loud buffer wakes the shown displays";
     // The clock labels moved on with the clock.
     EXPECT_TRUE(runEventsUntil([&] { return w->TimeRecordedLbl->text() != clockShown; }, kWaitMs));
     EXPECT_EQ(w->TimeRecordedLbl->text(), w->TimeLbl2);
