@@ -254,8 +254,9 @@ void PulseCaptureDevice::start() {
     // The server hands sound over in pieces of bufferMs, or of what the handler takes at a
     // time where that is more (up to kLongestPieceMs): one wake-up per buffer at low rates.
     const qint64 bytesPerSec = qint64(m_format.sampleRate) * s.frameBytes;
-    const qint64 piece = std::clamp<qint64>(m_deliveryBytes, bytesPerSec * m_bufferMs / 1000,
-                                            std::max<qint64>(bytesPerSec * kLongestPieceMs / 1000, bytesPerSec * m_bufferMs / 1000));
+    const qint64 least = bytesPerSec * m_bufferMs / 1000;
+    const qint64 most = std::max(least, bytesPerSec * kLongestPieceMs / 1000);
+    const qint64 piece = std::clamp(m_deliveryBytes, least, most);
     attr.fragsize = uint32_t(std::max<qint64>(s.frameBytes, piece / s.frameBytes * s.frameBytes));
     s.pieceBytes = attr.fragsize;
 

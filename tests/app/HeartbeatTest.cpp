@@ -1,6 +1,7 @@
 // The window's timers on the shared heartbeat, with the event loop running as in the program
 // (no test stepping of the timers): sleeping timers wake when their tick can change something
 // again, and what they keep is then as if every tick had run.
+#include "support/CaptureBuffers.h"
 #include "support/Events.h"
 #include "support/FormFixture.h"
 
@@ -17,16 +18,12 @@
 
 namespace {
 
-constexpr int kBuffer = 2004;  // one capture buffer, 250.5 ms at 8 kHz, 8 bits, mono
+using capturebuffers::kBuffer;
+using capturebuffers::loud;
+using capturebuffers::quiet;
+
 constexpr int kWaitMs = 3000;  // real time allowed for a wake-up that is due
 
-QByteArray quiet() { return QByteArray(kBuffer, char(128)); }
-QByteArray loud() {
-    QByteArray b(kBuffer, '\0');
-    for (int i = 0; i < kBuffer; ++i)
-        b[i] = static_cast<char>(i % 2 ? 128 - 60 : 128 + 60);
-    return b;
-}
 QDateTime at(int h, int m, int s, int ms = 0) { return QDateTime(QDate(2026, 3, 14), QTime(h, m, s, ms)); }
 
 // ---- The heartbeat on its own, with plain timers ---------------------------------------------

@@ -1,6 +1,7 @@
 // The programmed event, the hourly rollover and record on start-up through the main window,
 // with the fake clock running the window's timers and a capture device the test feeds.
 // Recordings go to a temporary current directory.
+#include "support/CaptureBuffers.h"
 #include "support/FormFixture.h"
 #include "support/WindowTimers.h"
 
@@ -17,17 +18,12 @@
 
 namespace {
 
-constexpr int kBuffer = 2004;  // one capture buffer, 250.5 ms at 8 kHz, 8 bits, mono
+using capturebuffers::kBuffer;
+using capturebuffers::loud;
+using capturebuffers::quiet;
+
 constexpr qint64 kStep = 250;  // the clock moves by a buffer's time between two buffers
 
-QByteArray quiet() { return QByteArray(kBuffer, char(128)); }
-// Loud enough for the default trigger: its block peak is 60 * 256.
-QByteArray loud() {
-    QByteArray b(kBuffer, '\0');
-    for (int i = 0; i < kBuffer; ++i)
-        b[i] = static_cast<char>(i % 2 ? 128 - 60 : 128 + 60);
-    return b;
-}
 
 const QDate kToday(2026, 3, 14);  // the fake clock's day; it starts at 09:26:53
 const QDate kTomorrow = kToday.addDays(1);

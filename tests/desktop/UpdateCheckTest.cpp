@@ -3,6 +3,7 @@
 // the recording goes on), a huge answer, a redirect, a refused connection, read-only and
 // missing folders, and the Yes that ends the program through the ordinary exit.
 #include "LocalHttpServer.h"
+#include "support/CaptureBuffers.h"
 #include "support/FormFixture.h"
 #include "support/LockedFolder.h"
 
@@ -18,6 +19,7 @@
 
 namespace {
 
+
 const QString kQuestion = QStringLiteral(
     "New versions of Sentrel are released regularly to include new features and bug fixes, it is highly recommended "
     "you download the latest version, do you want to check for an Sentrel update now?");
@@ -31,12 +33,7 @@ QString offer(const QString &version) {
                             "will close Sentrel)");
 }
 
-QByteArray loud() {
-    QByteArray b(2004, '\0');
-    for (int i = 0; i < b.size(); ++i)
-        b[i] = static_cast<char>(i % 2 ? 28 : 228);
-    return b;
-}
+QByteArray loud() { return capturebuffers::square(100); }
 
 class UpdateCheck : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // feeds, the encoding stage turns it into the chosen format, and ffprobe, sox and ffmpeg read
 // the file the window wrote. Also the input's buffers in a block-coded format.
 #include "SweepSignal.h"
+#include "support/ListedFormats.h"
 #include "support/FormFixture.h"
 
 #include "formats/CodecManager.h"
@@ -38,20 +39,7 @@ struct FormatCase {
 };
 void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.label; }
 
-WaveFormat formatOf(const FormatCase &c) {
-    const CodecManager codecs;
-    for (const WaveFormat &f : codecs.formats(c.tag)) {
-        if (f.samplesPerSec != c.rate || f.channels != c.channels)
-            continue;
-        if (c.tag == WaveTag::Pcm && f.bitsPerSample != 16)
-            continue;
-        if (c.kbps && f.avgBytesPerSec != c.kbps * 125)
-            continue;
-        return f;
-    }
-    ADD_FAILURE() << "not listed: " << c.label;
-    return {};
-}
+WaveFormat formatOf(const FormatCase &c) { return listedFormat(c.label, c.tag, c.rate, c.channels, 16, c.kbps); }
 
 class RecordEveryFormat : public WindowTest<::testing::TestWithParam<FormatCase>> {};
 

@@ -3,6 +3,7 @@
 // it, the log rows start in that silence, and what was written ahead of a burst is whole
 // blocks (ADPCM, GSM) or whole frames (MPEG Layer-3), so the file reads to its end.
 #include "SweepSignal.h"
+#include "support/ListedFormats.h"
 #include "support/FormFixture.h"
 
 #include "formats/CodecManager.h"
@@ -31,20 +32,7 @@ void PrintTo(const FormatCase &c, std::ostream *os) {
     *os << c.label;
 }
 
-WaveFormat formatOf(const FormatCase &c) {
-    const CodecManager codecs;
-    for (const WaveFormat &f : codecs.formats(c.tag)) {
-        if (f.samplesPerSec != c.rate || f.channels != c.channels)
-            continue;
-        if (c.tag == WaveTag::Pcm && f.bitsPerSample != c.pcmBits)
-            continue;
-        if (c.kbps && f.avgBytesPerSec != c.kbps * 125)
-            continue;
-        return f;
-    }
-    ADD_FAILURE() << "not listed: " << c.label;
-    return {};
-}
+WaveFormat formatOf(const FormatCase &c) { return listedFormat(c.label, c.tag, c.rate, c.channels, c.pcmBits, c.kbps); }
 
 // The length of the MPEG audio Layer-3 frame whose header starts at `at`; 0 when no valid
 // header is there.

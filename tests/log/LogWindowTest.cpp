@@ -1,6 +1,7 @@
 // The activity log as the main window keeps it: bursts found by the real recording chain
 // (a capture device the test feeds, the fake clock), the detector's timers fired through
 // their bindings, stamps, the logging switch, and failing disks.
+#include "support/CaptureBuffers.h"
 #include "support/FormFixture.h"
 #include "support/HangGuard.h"
 #include "support/LogRows.h"
@@ -24,17 +25,12 @@
 
 namespace {
 
-constexpr int kBuffer = 2004;  // one capture buffer: 250.5 ms at 8 kHz, 8 bits, mono
+using capturebuffers::kBuffer;
+using capturebuffers::loud;
+using capturebuffers::quiet;
+
 const QByteArray kHeader = QByteArray(kLogHeader) + "\r\n\r\n";
 
-// 8-bit buffers: a square wave of deviation 60 is far above the default trigger 10.
-QByteArray loud() {
-    QByteArray b(kBuffer, '\0');
-    for (int i = 0; i < kBuffer; ++i)
-        b[i] = static_cast<char>(i % 2 ? 128 - 60 : 128 + 60);
-    return b;
-}
-QByteArray quiet() { return QByteArray(kBuffer, char(128)); }
 
 QByteArray contents(const QString &path) {
     QFile f(path);

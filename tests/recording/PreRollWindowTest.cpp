@@ -2,6 +2,7 @@
 // the sound that the gate left out just before a burst goes into the recording ahead of it,
 // the burst's log row starts where that sound does, and the switch is a stored setting on
 // the Settings menu.
+#include "support/CaptureBuffers.h"
 #include "support/AudioRig.h"
 #include "support/FormFixture.h"
 
@@ -16,13 +17,12 @@
 
 namespace {
 
-constexpr int kBuffer = 2004;    // bytes of one capture buffer, 250.5 ms at 8 kHz, 8 bits, mono
+using capturebuffers::kBuffer;
+using capturebuffers::quiet;
+
 constexpr int kPreRoll = 4000;   // 500 ms at 8000 bytes a second
 constexpr int kToneFrom = 1002;  // the tone starts in the middle of its first buffer
 
-QByteArray quiet() {
-    return QByteArray(kBuffer, char(128));
-}
 QByteArray tone() {
     return audiorig::tone(audiorig::Pcm{}, 1000, 251, 0.5).left(kBuffer);
 }

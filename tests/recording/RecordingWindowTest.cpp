@@ -1,6 +1,7 @@
 // The recording commands, the gate and the recording displays through the main window, with
 // a capture device the test feeds, the fake clock and the fake disk. Recordings go to a
 // temporary current directory and are checked with our reader and with soxi.
+#include "support/CaptureBuffers.h"
 #include "support/AudioRig.h"
 #include "support/FormFixture.h"
 
@@ -23,18 +24,13 @@
 
 namespace {
 
-constexpr int kBuffer = 2004;  // bytes of one capture buffer, 250.5 ms at 8 kHz, 8 bits, mono
+using capturebuffers::kBuffer;
+using capturebuffers::quiet;
+using capturebuffers::square;
+
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 128, 0);
 
-// 8-bit buffer alternating 128 + dev and 128 - dev: its block peak is exactly dev * 256.
-QByteArray square(int dev) {
-    QByteArray b(kBuffer, '\0');
-    for (int i = 0; i < kBuffer; ++i)
-        b[i] = static_cast<char>(i % 2 ? 128 - dev : 128 + dev);
-    return b;
-}
-QByteArray quiet() { return QByteArray(kBuffer, char(128)); }
 QByteArray tone(double amplitude = 0.5) {
     return audiorig::tone(audiorig::Pcm{}, 1000, 251, amplitude).left(kBuffer);
 }

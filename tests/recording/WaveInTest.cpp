@@ -729,4 +729,32 @@ TEST_F(WaveInTest, WithoutAWritingQueryNothingIsKept) {
     EXPECT_EQ(in.PreRollBytes(), 0);
 }
 
+// The device is asked for one buffer's worth of captured sound at a time, so that it wakes
+// the program once per buffer: the buffer itself for PCM; for an encoded format, the 16-bit
+// PCM that one buffer of the format takes to capture, in whole sample frames.
+TEST_F(WaveInTest, AsksTheDeviceForOneBufferOfCapturedSoundAtATime) {
+    struct Case {
+        const char *name;
+        WaveFormat format;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"PCM at the defaults", WaveFormat::pcm(8000, 8, 1), 2004},
+        {"PCM 16-bit stereo", WaveFormat::pcm(22050, 16, 2), 2004},
+        // 1625 bytes a second of blocks; 2004 of them take 1.233 s, 19731 bytes of 16-bit PCM
+        {"GSM 6.10", encodedFormat(0x0031, 1625, 65), 19730},
+        // 16 kbit/s: 2004 bytes take 1.002 s
+        {"MPEG Layer-3 16 kbit/s", encodedFormat(0x0055, 2000, 1), 16032},
+    };
+    in.EncoderFactory = [](const WaveFormat &) -> std::unique_ptr<StreamEncoder> {
+        return std::make_unique<NumberedEncoder>(320, 65, false);
+    };
+    for (const Case &c : cases) {
+        in.SetWaveFormat(c.format);
+        in.Open();
+        EXPECT_EQ(device.deliveryBytes(), c.expected) << c.name;
+        in.Close();
+    }
+}
+
 }  // namespace

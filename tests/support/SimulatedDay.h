@@ -9,6 +9,7 @@
 // close. Each burst's buffers carry noise seeded by the burst and the buffer, so every
 // buffer found in a file tells which burst it came from. Header-only; used by the test of
 // the day and by its benchmark.
+#include "support/CaptureBuffers.h"
 #include "support/FormFixture.h"
 #include "support/WindowTimers.h"
 
@@ -22,7 +23,7 @@
 
 class SimulatedDay {
 public:
-    static constexpr int kBuffer = 2004;  // bytes of one capture buffer: 8 kHz, 8 bits, mono
+    static constexpr int kBuffer = capturebuffers::kBuffer;
     static constexpr qint64 kStepMs = 250;
     static constexpr int kHours = 25;
 
@@ -66,7 +67,7 @@ public:
             return std::nullopt;
         return *it;
     }
-    static QByteArray quiet() { return QByteArray(kBuffer, char(128)); }
+    static QByteArray quiet() { return capturebuffers::quiet(); }
 
     // Runs until the clock reads `until` (at most the end of the day), the user's steps
     // included.

@@ -13,6 +13,7 @@
 #include "support/FormFixture.h"
 #include "support/ProgramRun.h"
 #include "support/WindowTimers.h"
+#include "vox/VoxFiles.h"
 #include "vox/VoxSignal.h"
 
 #include <QFile>
@@ -21,14 +22,9 @@
 
 namespace {
 
-QString voxProgram() { return qEnvironmentVariable("SENTREL_BINARY_DIR") + QStringLiteral("/bin/sentrel-vox"); }
-
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList logLines(const QString &path) { return SplitLogLines(DecodeLogText(fileBytes(path))); }
+using voxfiles::fileBytes;
+using voxfiles::logLines;
+using voxfiles::voxProgram;
 
 QByteArray u8ToS16(const QByteArray &u8) {
     QByteArray out(u8.size() * 2, '\0');

@@ -9,6 +9,7 @@
 #include "support/AudioRig.h"
 #include "support/ProgramRun.h"
 #include "vox/VoxCommand.h"
+#include "vox/VoxFiles.h"
 #include "vox/VoxSignal.h"
 
 #include <QDir>
@@ -22,14 +23,9 @@
 
 namespace {
 
-QString voxProgram() { return qEnvironmentVariable("SENTREL_BINARY_DIR") + QStringLiteral("/bin/sentrel-vox"); }
-
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList logLines(const QString &path) { return SplitLogLines(DecodeLogText(fileBytes(path))); }
+using voxfiles::fileBytes;
+using voxfiles::logLines;
+using voxfiles::voxProgram;
 
 // The audio of a WAV file as our reader finds it; empty when it is no readable WAV file.
 QByteArray audioOf(const QString &path) {

@@ -1,9 +1,9 @@
 # The offline gate. The agreement test builds the window and runs the built program.
 sentrel_test(vox_agreement_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxAgreementTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VoxSignal.h
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxAgreementTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VoxSignal.h ${CMAKE_CURRENT_LIST_DIR}/VoxFiles.h
   LIBS sentrel_window sentrel_vox GUI)
 add_dependencies(vox_agreement_test sentrel-vox)
 sentrel_test(vox_command_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxCommandTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VoxSignal.h
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxCommandTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VoxSignal.h ${CMAKE_CURRENT_LIST_DIR}/VoxFiles.h
   LIBS sentrel_vox)
 add_dependencies(vox_command_test sentrel-vox)
