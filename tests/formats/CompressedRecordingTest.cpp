@@ -47,9 +47,7 @@ TEST_P(RecordEveryFormat, FileHoldsTheFormatAndTheSpeech) {
     const FormatCase &c = GetParam();
     const WaveFormat format = formatOf(c);
     const QString base = QDir(f.dir.path()).absoluteFilePath(QStringLiteral("rec"));
-    f.dialogs.fileNames.enqueue(base);
-    f.formatChooser.answers.enqueue({FormatChoiceResult::Accepted, format});
-    w->NewBtn->click();
+    newRecordingIn(format, QStringLiteral("rec"));
     w->trackbar1->setPosition(1);  // every buffer after the first is written
     w->ReadyBtn->click();
     ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();

@@ -122,9 +122,7 @@ TEST_P(PreRollEveryFormat, FileHoldsEachTonesStartAndTheRowsStartBeforeIt) {
     const FormatCase &c = GetParam();
     const WaveFormat format = formatOf(c);
     const QString base = QDir(f.dir.path()).absoluteFilePath(QStringLiteral("rec"));
-    f.dialogs.fileNames.enqueue(base);
-    f.formatChooser.answers.enqueue({FormatChoiceResult::Accepted, format});
-    w->NewBtn->click();
+    newRecordingIn(format, QStringLiteral("rec"));
     ASSERT_EQ(w->WaveIn1->PreRollMs(), kPreRollMs);
     w->ReadyBtn->click();
     ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();

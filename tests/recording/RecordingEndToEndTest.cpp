@@ -1,6 +1,7 @@
 // The recorder as a user runs it: the real window with the real capture device and clock,
 // speech with long pauses played into the rig's microphone. The recording keeps the phrases
 // and leaves the pauses out; monitoring moves the level bar and writes nothing.
+#include "support/ListedFormats.h"
 #include "support/AudioRig.h"
 #include "support/Events.h"
 #include "support/FormFixture.h"
@@ -334,19 +335,10 @@ class GatedRecording : public RecordingEndToEnd, public ::testing::WithParamInte
 
 TEST_P(GatedRecording, BurstsAreKeptAndTheFileDecodesCleanly) {
     const GatedFormat &c = GetParam();
-    std::optional<WaveFormat> format;
-    if (c.tag == WaveTag::Pcm) {
-        format = WaveFormat::pcm(c.rate, c.bits, c.channels);
-    } else {
-        for (const WaveFormat &x : CodecManager().formats(c.tag))
-            if (x.samplesPerSec == c.rate && x.channels == c.channels && x.avgBytesPerSec == c.kbps * 125)
-                format = x;
-    }
-    ASSERT_TRUE(format) << "not offered";
+    const WaveFormat format = listedFormat(c.name, c.tag, c.rate, c.channels, c.bits, c.kbps);
+    ASSERT_FALSE(HasFailure()) << "not offered";
     const QString base = f.dir.filePath(QStringLiteral("gated"));
-    f.dialogs.fileNames.enqueue(base);
-    f.formatChooser.answers.enqueue({FormatChoiceResult::Accepted, *format});
-    w->NewBtn->click();
+    newRecordingIn(format, QStringLiteral("gated"));
     ASSERT_TRUE(errors().isEmpty()) << errors().toStdString();
 
     constexpr int kBursts = 3, kToneMs = 1500;

@@ -244,6 +244,14 @@ protected:
             QDir::setCurrent(m_oldDir);
     }
 
+    // New, with `name` in the test's folder given to the file dialog and `format` chosen:
+    // the next Record records into that file in that format.
+    void newRecordingIn(const WaveFormat &format, const QString &name) {
+        f.dialogs.fileNames.enqueue(QDir(f.dir.path()).absoluteFilePath(name));
+        f.formatChooser.answers.enqueue({FormatChoiceResult::Accepted, format});
+        w->NewBtn->click();
+    }
+
     FormFixture f;
     TForm1 *w = nullptr;
 
