@@ -1,3 +1,3 @@
-sentrel_bench(playback_player_bench
+sentrel_bench(bench_player
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlayerBench.cpp
   LIBS sentrel_playback)

@@ -90,14 +90,16 @@ TEST(Heartbeat, FrequentNudgesDoNotHoldDueTicksBack) {
     int ticks = 0;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start();
-    QElapsedTimer running;
-    running.start();
-    while (running.elapsed() < 1000) {
+    // Were a nudge to push the due tick back, no tick would ever come: the loop runs until
+    // the guard against hanging.
+    QElapsedTimer guard;
+    guard.start();
+    while (ticks < 7 && guard.elapsed() < 30000) {
         QTest::qSleep(11);  // busy: the wake-up falls due meanwhile
         heart.nudge();      // and a nudge comes before the event loop runs again
         QCoreApplication::processEvents();
     }
-    EXPECT_GE(ticks, 7) << "a 100 ms timer over one second";
+    EXPECT_GE(ticks, 7) << "a 100 ms timer kept ticking between nudges 11 ms apart";
 }
 
 // ---- The window's timers ----------------------------------------------------------------

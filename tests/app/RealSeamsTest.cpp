@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ TEST(QtDialogsTest, SaveDialogAsksNoOverwriteQuestionOfItsOwn) {
         f.write("RIFF");
     }
     QStringList questions;
-    bool chosen = false;
+    int tries = 0;
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -41,9 +43,19 @@ TEST(QtDialogsTest, SaveDialogAsksNoOverwriteQuestionOfItsOwn) {
                     yes->click();
                 else
                     box->accept();
-            } else if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && !chosen) {
-                chosen = true;
-                dialog->selectFile(existing);
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
+                // As a user would: type the name into the name box (which may already have
+                // the focus, where selectFile leaves it alone) and press Save; again on the
+                // next round while the dialog is still open.
+                ++tries;
+                auto *nameBox = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                if (nameBox) {
+                    nameBox->setFocus();
+                    nameBox->selectAll();
+                    QTest::keyClicks(nameBox, QFileInfo(existing).fileName());
+                } else {
+                    dialog->selectFile(existing);
+                }
                 QMetaObject::invokeMethod(dialog, "accept");
             }
         }
@@ -58,7 +70,7 @@ TEST(QtDialogsTest, SaveDialogAsksNoOverwriteQuestionOfItsOwn) {
     const QString name = dialogs.saveFileName(
         {QStringLiteral("Save Wave File As"), QStringLiteral("Wave files (*.wav)"), dir.path()});
     driver.stop();
-    EXPECT_TRUE(chosen);
+    EXPECT_GE(tries, 1);
     EXPECT_EQ(QFileInfo(name).canonicalFilePath(), QFileInfo(existing).canonicalFilePath());
     EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
 }

@@ -1,3 +1,4 @@
+#include "support/LockedFolder.h"
 #include "log/ActivityLog.h"
 
 #include "log/LogReading.h"
@@ -359,16 +360,18 @@ TEST_F(FullDiskTest, FailedRowEndIsWrittenBeforeTheNextRow) {
 }
 
 TEST_F(ActivityLogTest, ReadOnlyLogKeepsItsRowsAndIsCompletedLater) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not stop the superuser";
     log.LogPath = path("rec");
     start(1000, "d", "t");
     end(2000);
     const QByteArray before = contents(path("rec.log"));
-    QFile::setPermissions(path("rec.log"), QFile::ReadOwner);
+    const bool locked = lockFile(path("rec.log"));
+    if (!locked) {
+        unlockFile(path("rec.log"));
+        GTEST_SKIP() << "no way to make a file read-only here";
+    }
     EXPECT_FALSE(start(3000, "d", "t").error.isEmpty());
     EXPECT_EQ(contents(path("rec.log")), before);
-    QFile::setPermissions(path("rec.log"), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(unlockFile(path("rec.log")));
     EXPECT_TRUE(end(4000).error.isEmpty());
     EXPECT_EQ(contents(path("rec.log")), before + "d, t,  0:03.000,  0:04.000,   0:01.000\r\n");
 }

@@ -1,6 +1,7 @@
 // The activity log as the main window keeps it: bursts found by the real recording chain
 // (a capture device the test feeds, the fake clock), the detector's timers fired through
 // their bindings, stamps, the logging switch, and failing disks.
+#include "support/LockedFolder.h"
 #include "support/CaptureBuffers.h"
 #include "support/FormFixture.h"
 #include "support/HangGuard.h"
@@ -467,7 +468,6 @@ struct DiskFailure {
     const char *name;
     std::function<bool(const QString &logDir, const QString &log)> fail;
     std::function<bool(const QString &logDir, const QString &log)> repair;
-    bool needsNonRoot;
 };
 void PrintTo(const DiskFailure &c, std::ostream *os) { *os << c.name; }
 
@@ -475,8 +475,6 @@ class FailingLogDisk : public LogWindow, public ::testing::WithParamInterface<Di
 
 TEST_P(FailingLogDisk, ReportsEachBurstEventOnceAndLosesNoRow) {
     const DiskFailure &c = GetParam();
-    if (c.needsNonRoot && geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
     const QString logDir = f.dir.filePath(QStringLiteral("logs"));
     ASSERT_TRUE(QDir().mkpath(logDir));
     record();
@@ -526,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
         DiskFailure{"FolderRemoved",
                     [](const QString &dir, const QString &) { return renameTo(dir, dir + QStringLiteral(".away")); },
                     [](const QString &dir, const QString &) { return renameTo(dir + QStringLiteral(".away"), dir); },
-                    false},
+                    },
         DiskFailure{"DiskFull",
                     [](const QString &, const QString &log) {
                         return renameTo(log, log + QStringLiteral(".away")) &&
@@ -535,15 +533,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QString &, const QString &log) {
                         return QFile::remove(log) && renameTo(log + QStringLiteral(".away"), log);
                     },
-                    false},
+                    },
         DiskFailure{"AccessDenied",
-                    [](const QString &, const QString &log) {
-                        return QFile::setPermissions(log, QFileDevice::ReadOwner);
-                    },
-                    [](const QString &, const QString &log) {
-                        return QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                    },
-                    true}),
+                    [](const QString &, const QString &log) { return lockFile(log); },
+                    [](const QString &, const QString &log) { return unlockFile(log); }}),
     [](const ::testing::TestParamInfo<DiskFailure> &i) { return std::string(i.param.name); });
 
 }  // namespace

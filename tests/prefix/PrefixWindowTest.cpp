@@ -1,6 +1,7 @@
 // The prefix lists in the main window: loading at start-up from the working folder, Search
 // and Enter with their messages, the search type box, the results window, the size checks
 // on Timer5's tick, and the edit commands.
+#include "support/Events.h"
 #include "support/FormFixture.h"
 
 #include "prefix/ui/PrefixResult.h"
@@ -16,6 +17,9 @@
 #include <ostream>
 
 namespace {
+
+// Only a guard against hanging: every wait below is for its condition.
+constexpr int kHangGuardMs = 30000;
 
 const QString kNoMatch = QStringLiteral("No match found");
 const QString kNothingEntered = QStringLiteral("Nothing entered");
@@ -237,14 +241,13 @@ TEST_F(PrefixWindow, AnEditThatChangesTheSizeIsLoadedOnTheNextTickOneThatKeepsIt
 
 TEST_F(PrefixWindow, TheRunningWindowReloadsAnEditedListByItself) {
     make("AA first\n");
-    QCoreApplication::processEvents();
-    QTest::qWait(250);  // the first check has measured the file
+    // The first check measures the file; only a later size tells an edit.
+    ASSERT_TRUE(runEventsUntil([&] { return w->PrefixResultBox == QStringLiteral("9"); }, kHangGuardMs));
     ASSERT_TRUE(writeFile(QStringLiteral("prefix.txt"), "AA second edit\n"));
     QElapsedTimer t;
     t.start();
-    while (search(QStringLiteral("AA")) != QStringLiteral("AA second edit") && t.elapsed() < 3000)
-        QTest::qWait(10);
-    EXPECT_EQ(search(QStringLiteral("AA")), QStringLiteral("AA second edit"));
+    EXPECT_TRUE(runEventsUntil([&] { return search(QStringLiteral("AA")) == QStringLiteral("AA second edit"); },
+                               kHangGuardMs));
     std::printf("reloaded %lld ms after the edit\n", static_cast<long long>(t.elapsed()));
 }
 

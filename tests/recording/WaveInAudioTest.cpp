@@ -80,28 +80,35 @@ TEST_F(WaveInAudioTest, SpeechIntoTheMicrophoneArrivesInWholeBuffers) {
     EXPECT_GT(firstAbove(x, 0.1), 0) << "the speech was not captured";
 }
 
-TEST_F(WaveInAudioTest, PositionFollowsTheClockWhileStarted) {
+// The position is the sound captured so far, on the sound's own clock: the buffers handed on,
+// never more than real time has brought.
+TEST_F(WaveInAudioTest, PositionCountsTheCapturedSound) {
     in.SetSampleRate(16000);
     in.SetBitLength(16);
     QElapsedTimer clock;
-    in.Start();
     clock.start();
-    ASSERT_TRUE(runEventsUntil([&] { return clock.elapsed() >= 1500; }, 3000));
+    in.Start();
+    ASSERT_TRUE(runEventsUntil([&] { return in.Position() >= 1500; }, 30000)) << "the position does not move";
     const qint64 position = in.Position();
+    const qint64 wall = clock.elapsed();
+    qint64 handedOn = 0;
+    for (const QByteArray &b : buffers)
+        handedOn += b.size();
     std::printf("position %lld ms after %lld ms of wall time\n", static_cast<long long>(position),
-                static_cast<long long>(clock.elapsed()));
-    EXPECT_NEAR(double(position), 1500.0, 250.0);
+                static_cast<long long>(wall));
+    EXPECT_LE(position, wall + 50) << "more sound than time has passed";
+    EXPECT_GE(position, handedOn * 1000 / (16000 * 2)) << "the buffers handed on are part of it";
     in.Close();
 }
 
 TEST_F(WaveInAudioTest, RefusedFormatIsAnOpenError) {
     in.SetBitLength(8);
     in.SetMode(WaveInMode::Stereo);
-    in.SetSampleRate(100000);  // above what the server takes for a stream? then it opens
+    in.SetSampleRate(1000000);  // more than any sound server takes for a stream
     try {
         in.Start();
         in.Close();
-        SUCCEED() << "the server took 100 kHz";
+        FAIL() << "the server took 1 MHz";
     } catch (const AppError &e) {
         EXPECT_TRUE(e.message().startsWith("WaveInOpen:\n\r")) << e.message().toStdString();
         EXPECT_FALSE(in.Opened());

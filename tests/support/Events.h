@@ -4,20 +4,23 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
+#include <QTimer>
 
-// Processes events until done() holds or timeoutMs has passed; returns done(). With
-// pauseMs, sleeps that long between rounds: for waits on another process or the sound
-// server, which need not keep a core busy meanwhile.
+#include <algorithm>
+
+// Processes events until done() holds or timeoutMs has passed; returns done(). Between rounds
+// it sleeps until an event comes, and looks at done() again at least every pauseMs: a waiting
+// test leaves the cores to the program and the sound server it waits for. timeoutMs is only a
+// guard against hanging: wait for the condition itself, never for a time.
 template <typename Pred>
-bool runEventsUntil(Pred done, int timeoutMs, int pauseMs = 0) {
+bool runEventsUntil(Pred done, int timeoutMs, int pauseMs = 5) {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (pauseMs > 0)
-            QThread::msleep(pauseMs);
-    }
+    QTimer pace;  // wakes the wait below to look at done() again
+    pace.setInterval(std::max(1, pauseMs));
+    pace.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
