@@ -1,0 +1,1 @@
+sentrel_bench(bench_log_scale SOURCES ${CMAKE_CURRENT_LIST_DIR}/LogScaleBench.cpp LIBS sentrel_window)
