@@ -4,6 +4,7 @@
 // run with QT_QPA_PLATFORM=offscreen or on a display.
 #include "app/Unit1.h"
 #include "log/LogCalls.h"
+#include "log/LogReading.h"
 #include "support/SpareSeams.h"
 
 #include <QApplication>
@@ -132,6 +133,14 @@ int main(int argc, char **argv) {
         jump.push_back(t.nsecsElapsed() / 1e6);
     }
     const qint64 jumped = residentKiB();
+    std::vector<double> read;  // the jump's reading of the log alone
+    for (int row : {10, kRows / 2, kRows + kRows / 100 - 2}) {
+        LogGrid grid;
+        QElapsedTimer t;
+        t.start();
+        JumpToEvent(log, row, grid);
+        read.push_back(t.nsecsElapsed() / 1e6);
+    }
     for (qint64 at : {qint64(1000), kRecordingMs / 2, kRecordingMs - 1000}) {
         QElapsedTimer t;
         t.start();
@@ -155,6 +164,7 @@ int main(int argc, char **argv) {
     std::printf("%-34s %10s\n", "", "median ms");
     std::printf("%-34s %10.1f\n", "open (Open Audio file)", median(open));
     std::printf("%-34s %10.1f\n", "jump to a row (double-click)", median(jump));
+    std::printf("%-34s %10.1f\n", "  of which reading the log", median(read));
     std::printf("%-34s %10.1f\n", "next call (F3)", median(next));
     if (awkRan)
         std::printf("%-34s %10.1f\n", "awk over the log (peer)", awkMs);

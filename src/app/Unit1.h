@@ -359,6 +359,9 @@ public:
     void EnableCallStepping(bool on);
     // The calls of the log window's items.
     QVector<LogCall> LogWinCalls() const;
+    // What LogWinCalls() read from the items, until they change.
+    mutable QVector<LogCall> LogWinCallsCache;
+    mutable bool LogWinCallsKnown = false;
     // The timeline follows the log window (its rows and its selection) while it is open.
     void RefreshTimeline();
     void BuildCallCommands();

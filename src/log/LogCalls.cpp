@@ -2,16 +2,12 @@
 
 #include "log/LogText.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr char kStampPrefix[] = "Activity: ";
-
-// Fields of a log line split at its commas (the text after the last comma included).
-QStringList fieldsOf(const QString &line) { return line.split(u','); }
 
 QString secondsText(qint64 ms) {
     return QString::number(ms / 1000) + u'.' + QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'))
@@ -20,20 +16,51 @@ QString secondsText(qint64 ms) {
 
 }  // namespace
 
-qint64 ReadLogOffset(const QString &field) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(?:(?:(\d+):)?(\d{1,2}):)?(\d{1,2}):(\d{2})\.(\d{3})\s*$)"));
-    const QRegularExpressionMatch m = re.match(field);
-    if (!m.hasMatch())
+qint64 ReadLogOffset(const QString &field) { return ReadLogOffset(QStringView(field)); }
+
+qint64 ReadLogOffset(QStringView field) {
+    // [[days:]hours:]minutes:seconds.milliseconds, blanks around it: minutes and hours of one
+    // or two digits, seconds of two, milliseconds of three, days of any number.
+    while (!field.isEmpty() && field.front().isSpace())
+        field = field.mid(1);
+    while (!field.isEmpty() && field.back().isSpace())
+        field.chop(1);
+    const qsizetype dot = field.lastIndexOf(u'.');
+    if (dot < 0)
         return -1;
-    const qint64 days = m.captured(1).toLongLong();
-    const qint64 hours = m.captured(2).toLongLong();
-    const qint64 minutes = m.captured(3).toLongLong();
-    const qint64 seconds = m.captured(4).toLongLong();
-    const qint64 millis = m.captured(5).toLongLong();
+    const auto digits = [](QStringView s, qsizetype least, qsizetype most) {
+        if (s.size() < least || s.size() > most)
+            return false;
+        for (QChar c : s)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    };
+    const QStringView millisText = field.mid(dot + 1);
+    QStringView head = field.left(dot);  // everything before the milliseconds
+    // The fields before the milliseconds, last first: seconds, minutes, hours, days.
+    QStringView parts[4];
+    int count = 0;
+    for (;;) {
+        const qsizetype colon = head.lastIndexOf(u':');
+        if (count == 4)
+            return -1;
+        parts[count++] = colon < 0 ? head : head.mid(colon + 1);
+        if (colon < 0)
+            break;
+        head = head.left(colon);
+    }
+    if (count < 2 || !digits(millisText, 3, 3) || !digits(parts[0], 2, 2) || !digits(parts[1], 1, 2)
+        || (count >= 3 && !digits(parts[2], 1, 2)) || (count == 4 && !digits(parts[3], 1, qsizetype(1) << 30)))
+        return -1;
+    const qint64 millis = millisText.toLongLong();
+    const qint64 seconds = parts[0].toLongLong();
+    const qint64 minutes = parts[1].toLongLong();
+    const qint64 hours = count >= 3 ? parts[2].toLongLong() : 0;
+    const qint64 days = count == 4 ? parts[3].toLongLong() : 0;
     // The leading field may run past its unit (minutes above 59 when it comes first).
-    const bool minutesLead = !m.hasCaptured(2) || m.captured(2).isEmpty();
-    const bool hoursLead = !minutesLead && m.captured(1).isEmpty();
+    const bool minutesLead = count == 2;
+    const bool hoursLead = count == 3;
     if (seconds > 59 || (!minutesLead && minutes > 59) || (!minutesLead && !hoursLead && hours > 23))
         return -1;
     return ((days * 24 + hours) * 60 + minutes) * 60000 + seconds * 1000 + millis;
@@ -50,7 +77,7 @@ QVector<LogCall> CallsOfLog(const QStringList &items) {
             stampBefore = true;
             continue;
         }
-        const QStringList f = fieldsOf(line);
+        const QList<QStringView> f = QStringView(line).split(u',');
         const qint64 start = f.size() >= 4 ? ReadLogOffset(f[2]) : -1;
         if (start < 0) {
             stampBefore = false;
@@ -60,8 +87,8 @@ QVector<LogCall> CallsOfLog(const QStringList &items) {
         c.item = i;
         c.startMs = start;
         c.finishMs = f.size() >= 5 ? ReadLogOffset(f[3]) : -1;
-        c.date = f[0].trimmed();
-        c.time = f[1].trimmed();
+        c.date = f[0].trimmed().toString();
+        c.time = f[1].trimmed().toString();
         if (stampBefore)
             c.stamp = stamp;
         stampBefore = false;

@@ -22,6 +22,7 @@ struct LogCall {
 // A time field of the log ("m:ss.mmm", "h:mm:ss.mmm" or "d:hh:mm:ss.mmm", blanks around it)
 // in milliseconds; -1 when it is no such time.
 qint64 ReadLogOffset(const QString &field);
+qint64 ReadLogOffset(QStringView field);
 
 // The calls among the log window's items (the log's lines after its header and empty line):
 // every line whose Start field is a time. Other lines ("Activity: " lines, damaged rows)

@@ -10,11 +10,12 @@ namespace {
 // The text kept after a field's comma while a line is split, as the grid loader always has.
 constexpr int kRestMaxLength = 999;
 
-void loadLines(const QStringList &lines, LogGrid &grid) {
-    const int rowsNeeded = int(lines.size()) + LogGrid::kFixedRows;
+// Grows the grid to `lineCount` lines and to the fields of the first line.
+void sizeGrid(qsizetype lineCount, const QString &firstLine, LogGrid &grid) {
+    const int rowsNeeded = int(lineCount) + LogGrid::kFixedRows;
     int colsNeeded = LogGrid::kFixedCols + 1;
-    if (!lines.isEmpty()) {
-        QString first = lines.first();
+    if (lineCount > 0) {
+        QString first = firstLine;
         if (first.endsWith(u','))
             first.chop(1);
         colsNeeded += int(first.count(u','));
@@ -23,19 +24,26 @@ void loadLines(const QStringList &lines, LogGrid &grid) {
         grid.setRowCount(rowsNeeded);
     if (grid.colCount() < colsNeeded)
         grid.setColCount(colsNeeded);
-    for (int i = 0; i < lines.size(); ++i) {
-        const int row = i + LogGrid::kFixedRows;
-        QString rest = lines[i];
-        int col = LogGrid::kFixedCols;
-        do {
-            const qsizetype comma = rest.indexOf(u',');
-            grid.setCell(col, row, comma < 0 ? QString() : rest.left(comma));
-            rest = rest.mid(comma + 1, kRestMaxLength);
-            ++col;
-        } while (rest.contains(u','));
-        for (; col < grid.colCount(); ++col)
-            grid.setCell(col, row, QString());
-    }
+}
+
+// Rewrites grid row `row` whole with the fields of `line`.
+void loadLine(const QString &line, int row, LogGrid &grid) {
+    QString rest = line;
+    int col = LogGrid::kFixedCols;
+    do {
+        const qsizetype comma = rest.indexOf(u',');
+        grid.setCell(col, row, comma < 0 ? QString() : rest.left(comma));
+        rest = rest.mid(comma + 1, kRestMaxLength);
+        ++col;
+    } while (rest.contains(u','));
+    for (; col < grid.colCount(); ++col)
+        grid.setCell(col, row, QString());
+}
+
+void loadLines(const QStringList &lines, LogGrid &grid) {
+    sizeGrid(lines.size(), lines.isEmpty() ? QString() : lines.first(), grid);
+    for (int i = 0; i < lines.size(); ++i)
+        loadLine(lines[i], i + LogGrid::kFixedRows, grid);
 }
 
 bool readNumber(const QString &s, qsizetype &i, qint64 &value) {
@@ -76,52 +84,40 @@ bool readTime(const QString &s, qint64 &ms) {
 }
 }  // namespace
 
-QStringList ReadLogLines(const QString &path) {
+QByteArray ReadLogBytes(const QString &path) {
     const auto failure = [&path](const QString &reason) {
         return AppError(QStringLiteral("The activity log \"%1\" could not be read: %2").arg(path, reason));
+    };
+    const auto tooLarge = [&failure] {
+        return failure(QStringLiteral("it is larger than %1 MB").arg(kMaxLogFileBytes / (1024 * 1024)));
     };
     QFile f;
     const QString reason = OpenRegularFile(f, path, QIODevice::ReadOnly);
     if (!reason.isEmpty())
         throw failure(reason);
     if (f.size() > kMaxLogFileBytes)
-        throw failure(QStringLiteral("it is larger than %1 MB").arg(kMaxLogFileBytes / (1024 * 1024)));
-    // Lines are split as the bytes arrive, each kept to kMaxLogLineBytes: a line without
-    // end costs no more than that.
-    QStringList lines;
-    QByteArray line;
-    bool inLine = false;       // a line has begun and not ended
-    bool afterCr = false;      // the last byte was a CR: an LF next belongs to it
-    qint64 total = 0;
-    QByteArray chunk;
+        throw tooLarge();
+    // What the file holds now, then what it gained meanwhile, never past the limit.
+    QByteArray bytes = f.read(f.size());
     for (;;) {
-        chunk = f.read(64 * 1024);
-        if (chunk.isEmpty())
+        const QByteArray more = f.read(64 * 1024);
+        if (more.isEmpty())
             break;
-        total += chunk.size();
-        if (total > kMaxLogFileBytes)
-            throw failure(QStringLiteral("it is larger than %1 MB").arg(kMaxLogFileBytes / (1024 * 1024)));
-        for (const char c : std::as_const(chunk)) {
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                lines.append(DecodeLogText(line));
-                line.clear();
-                inLine = false;
-                continue;
-            }
-            inLine = true;
-            if (line.size() < kMaxLogLineBytes)
-                line.append(c);
-        }
+        bytes += more;
+        if (bytes.size() > kMaxLogFileBytes)
+            throw tooLarge();
     }
     if (f.error() != QFileDevice::NoError)
         throw failure(f.errorString());
-    if (inLine)
-        lines.append(DecodeLogText(line));
+    return bytes;
+}
+
+QStringList ReadLogLines(const QString &path) {
+    const QByteArray bytes = ReadLogBytes(path);
+    QStringList lines;
+    ForEachLogLine(bytes, [&](qsizetype start, qsizetype length) {
+        lines.append(DecodeLogText(bytes.constData() + start, length));
+    });
     return lines;
 }
 
@@ -214,15 +210,27 @@ JumpResult JumpToEvent(const QString &logfilename, int selectedIndex, LogGrid &g
         r.outcome = JumpOutcome::NoLogFile;
         return r;
     }
-    const QStringList lines = ReadLogLines(logfilename);
-    if (lines.isEmpty())
+    // Item n of the log window is file line n + 2, grid row n + 3.
+    const qsizetype line = qsizetype(selectedIndex) + 2;
+    const QByteArray bytes = ReadLogBytes(logfilename);
+    QString first, selected;
+    qsizetype index = 0;
+    const qsizetype lines = ForEachLogLine(bytes, [&](qsizetype start, qsizetype length) {
+        if (index == 0)
+            first = DecodeLogText(bytes.constData() + start, length);
+        if (index == line)
+            selected = DecodeLogText(bytes.constData() + start, length);
+        ++index;
+    });
+    if (lines == 0)
         throw AppError(QStringLiteral("The activity log \"%1\" holds no line.").arg(logfilename));
-    loadLines(lines, grid);
-    // Item n of the log window is file line n + 2, grid row n + 3. A line that the file no
-    // longer has gives no Start field, whatever an earlier load left in the grid.
-    const int line = selectedIndex + 2;
-    r.Logtime = line >= 0 && line < lines.size() ? grid.cell(3, line + LogGrid::kFixedRows)
-                                                 : QString();
+    sizeGrid(lines, first, grid);
+    // A line that the file no longer has gives no Start field, whatever an earlier load left
+    // in the grid.
+    if (line >= 0 && line < lines) {
+        loadLine(selected, int(line) + LogGrid::kFixedRows, grid);
+        r.Logtime = grid.cell(3, int(line) + LogGrid::kFixedRows);
+    }
     const StartFieldResult f = ReadStartField(r.Logtime);
     r.GetTimeString = f.getTimeString;
     r.DisplayStringCOunt = f.displayStringCount;

@@ -7,6 +7,9 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstring>
+
 // Texts the window shows for the log commands.
 inline constexpr char kNoLogForJumpText[] = "There is no log file available to use this feature.";
 inline constexpr char kIncorrectDataText[] = "Unable to use feature due to incorrect data!";
@@ -24,6 +27,12 @@ inline constexpr qsizetype kMaxLogLineBytes = 4096;
 // splits. Throws AppError when the file cannot be read, is not a regular file or is too
 // large.
 QStringList ReadLogLines(const QString &path);
+// The bytes of the log at `path`, with the checks of ReadLogLines.
+QByteArray ReadLogBytes(const QString &path);
+// Calls line(start, length) for each line of the bytes, split as ReadLogLines splits (the
+// line end not counted, nor a line's bytes past kMaxLogLineBytes); returns the number of lines.
+template <typename Line>
+qsizetype ForEachLogLine(const QByteArray &bytes, Line line);
 // The log window's items: the lines after the header and the empty line. Throws AppError
 // when the file cannot be read or has fewer than two lines.
 QStringList LogWindowItems(const QString &path);
@@ -95,4 +104,36 @@ struct JumpResult {
 // The double-click on log window item `selectedIndex` (-1 when none): reads the log at
 // `logfilename` again into `grid` and reads the item's Start field. Throws AppError when the
 // log cannot be read or has no line at all.
+// Only the lines it needs are decoded and only the selected item's row of the grid is
+// loaded (the rest keep what they held): a jump costs one reading of the bytes, not the
+// decoding of a long night's log.
 JumpResult JumpToEvent(const QString &logfilename, int selectedIndex, LogGrid &grid);
+
+template <typename Line>
+qsizetype ForEachLogLine(const QByteArray &bytes, Line line) {
+    const char *const begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    // The next CR and the next LF at or after p; looked for again only once p has passed them.
+    const char *cr = nullptr;
+    const char *lf = nullptr;
+    const auto next = [end](const char *from, const char *&cached, char c) {
+        if (!cached || cached < from) {
+            const void *found = std::memchr(from, c, size_t(end - from));
+            cached = found ? static_cast<const char *>(found) : end;
+        }
+        return cached;
+    };
+    qsizetype count = 0;
+    const char *p = begin;
+    while (p < end) {
+        const char *const brk = std::min(next(p, cr, '\r'), next(p, lf, '\n'));
+        line(qsizetype(p - begin), std::min<qsizetype>(brk - p, kMaxLogLineBytes));
+        ++count;
+        if (brk == end)
+            break;
+        p = brk + 1;
+        if (*brk == '\r' && p < end && *p == '\n')
+            ++p;
+    }
+    return count;
+}

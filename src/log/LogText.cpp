@@ -30,13 +30,13 @@ QByteArray EncodeLogText(const QString &text) {
     return out;
 }
 
-QString DecodeLogText(const QByteArray &bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    for (char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        out.append(u >= 0x80 && u < 0xA0 ? QChar(kHigh[u - 0x80]) : QChar(u));
-    }
+QString DecodeLogText(const QByteArray &bytes) { return DecodeLogText(bytes.constData(), bytes.size()); }
+
+QString DecodeLogText(const char *bytes, qsizetype size) {
+    QString out = QString::fromLatin1(bytes, size);
+    for (QChar &c : out)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
+            c = QChar(kHigh[c.unicode() - 0x80]);
     return out;
 }
 

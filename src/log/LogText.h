@@ -13,6 +13,7 @@ QByteArray EncodeLogText(const QString &text);
 // Reverse of EncodeLogText; every byte maps to one character (the five bytes that
 // Windows-1252 leaves unassigned read as the control characters of the same value).
 QString DecodeLogText(const QByteArray &bytes);
+QString DecodeLogText(const char *bytes, qsizetype size);
 
 // `path` with its extension (from the last '.' after the last '/') replaced by `ext`, or
 // `ext` appended when it has none: "rec" -> "rec.log", "a/b.wav" -> "a/b.log".

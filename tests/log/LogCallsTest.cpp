@@ -39,7 +39,14 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetCase{"  2:03:04:05.006", 2 * 86400000LL + 3 * 3600000 + 4 * 60000 + 5006},
                       OffsetCase{"0:00.000", 0}, OffsetCase{"  0:75.000", -1}, OffsetCase{"  1:60:00.000", -1},
                       OffsetCase{"  1:24:00:00.000", -1}, OffsetCase{"  0:05.12", -1}, OffsetCase{"", -1},
-                      OffsetCase{"Activity: x", -1}, OffsetCase{"  0:05.120x", -1}));
+                      OffsetCase{"Activity: x", -1}, OffsetCase{"  0:05.120x", -1},
+                      // Leading minutes may pass 59, but have at most two digits; seconds two,
+                      // milliseconds three; at most days, hours, minutes and seconds.
+                      OffsetCase{"  99:59.999", 99 * 60000 + 59999}, OffsetCase{"  123:45.678", -1},
+                      OffsetCase{"  0:5.120", -1}, OffsetCase{"  0:05.1200", -1}, OffsetCase{"0::05.120", -1},
+                      OffsetCase{"  1:2:3:04.005", 86400000LL + 2 * 3600000 + 3 * 60000 + 4005},
+                      OffsetCase{"  1:02:03:04:05.006", -1}, OffsetCase{" 0:05.120 \t", 5120},
+                      OffsetCase{"  0:05.-12", -1}, OffsetCase{"  +0:05.120", -1}));
 
 // ---- The calls of a log ----------------------------------------------------------------------
 

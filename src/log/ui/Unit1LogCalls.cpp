@@ -67,8 +67,17 @@ void TForm1::BuildCallCommands() {
     });
     LogWin->installEventFilter(new LogWinKeys(this));
 
-    // The timeline follows the log window.
+    // The calls are read from the log window's items once, and again only after a change.
     QAbstractItemModel *rows = LogWin->model();
+    const auto forget = [this] { LogWinCallsKnown = false; };
+    connect(rows, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(rows, &QAbstractItemModel::modelReset, this, forget);
+    connect(rows, &QAbstractItemModel::dataChanged, this, forget);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, forget);
+
+    // The timeline follows the log window.
     connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { RefreshTimeline(); });
     connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] { RefreshTimeline(); });
     connect(rows, &QAbstractItemModel::modelReset, this, [this] { RefreshTimeline(); });
@@ -84,10 +93,15 @@ void TForm1::EnableCallStepping(bool on) {
 }
 
 QVector<LogCall> TForm1::LogWinCalls() const {
-    QStringList items;
-    for (int i = 0; i < LogWin->count(); ++i)
-        items << LogWin->item(i)->text();
-    return CallsOfLog(items);
+    if (!LogWinCallsKnown) {
+        QStringList items;
+        items.reserve(LogWin->count());
+        for (int i = 0; i < LogWin->count(); ++i)
+            items << LogWin->item(i)->text();
+        LogWinCallsCache = CallsOfLog(items);
+        LogWinCallsKnown = true;
+    }
+    return LogWinCallsCache;
 }
 
 void TForm1::LogWinKeyPress(QObject *Sender, int) {
