@@ -101,17 +101,24 @@ TEST_F(WaveInAudioTest, PositionCountsTheCapturedSound) {
     in.Close();
 }
 
-TEST_F(WaveInAudioTest, RefusedFormatIsAnOpenError) {
+// The input asks the server only for formats it takes: a rate beyond the input's range is
+// brought into it, and a format the server refuses is an open error of the device.
+TEST_F(WaveInAudioTest, RatesBeyondTheRangeAreBroughtIntoItAndARefusedFormatIsAnOpenError) {
     in.SetBitLength(8);
     in.SetMode(WaveInMode::Stereo);
-    in.SetSampleRate(1000000);  // more than any sound server takes for a stream
+    in.SetSampleRate(1000000);
+    EXPECT_EQ(in.SampleRate(), TMMWaveIn::kMaxSampleRate);
+    in.Start();
+    EXPECT_TRUE(in.Opened());
+    in.Close();
+
+    PulseCaptureDevice refusing;
     try {
-        in.Start();
-        in.Close();
-        FAIL() << "the server took 1 MHz";
+        refusing.open(PcmFormat{1000000, 8, 2});
+        FAIL() << "the device asked the server for 1 MHz";
     } catch (const AppError &e) {
-        EXPECT_TRUE(e.message().startsWith("WaveInOpen:\n\r")) << e.message().toStdString();
-        EXPECT_FALSE(in.Opened());
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_FALSE(refusing.isOpen());
     }
 }
 
