@@ -4,7 +4,7 @@
 // phrase.
 #include "PlaybackSignals.h"
 #include "log/ActivityLog.h"
-#include "platform/QtPlaybackDevice.h"
+#include "platform/PulsePlaybackDevice.h"
 #include "playback/WavePlayer.h"
 #include "shell/Texts.h"
 #include "support/AudioRig.h"
@@ -132,7 +132,7 @@ protected:
         return pitches(heard);
     }
 
-    QtPlaybackDevice device;
+    PulsePlaybackDevice device;
     FormFixture fx;
     TForm1 *form = nullptr;
     QString wav;
