@@ -31,9 +31,9 @@ class PulsePlaybackDevice final : public QObject, public PlaybackDevice {
     Q_OBJECT
 public:
     static constexpr int kDefaultBufferMs = 500;
-    // The rates the device takes, in Hz.
+    // The rates the device takes, in Hz (the highest is the sound server's).
     static constexpr int kLowestRate = 1000;
-    static constexpr int kHighestRate = 768000;
+    static constexpr int kHighestRate = 384000;
 
     explicit PulsePlaybackDevice(int bufferMs = kDefaultBufferMs, QObject *parent = nullptr);
     ~PulsePlaybackDevice() override;

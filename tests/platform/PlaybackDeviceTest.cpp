@@ -143,6 +143,54 @@ TEST_F(PlaybackDeviceTest, ToneIsHeardWholeBeforeTheDrainedNotification) {
     EXPECT_EQ(playedAtDrain, toneMs * 1000LL) << "at the end the device has played everything";
 }
 
+// The played time is what has been heard, not what was handed to the server ahead of it: a
+// marker started when the time reaches the tone after a second of silence is heard after the
+// tone has begun.
+TEST_F(PlaybackDeviceTest, PlayedTimeIsWhatHasBeenHeard) {
+    const Pcm fmt{8000, 16, 1};
+    const QByteArray pcm = silence(fmt, 1000) + tone(fmt, kToneHz, 1000, 0.5);
+    const QString heardWav = dir.filePath("heard.wav");
+    Listener listener;
+    ASSERT_TRUE(listener.start(heardWav, fmt));
+    ASSERT_TRUE(hearing(heardWav)) << "the listener records nothing";
+
+    const PcmFormat pf{fmt.sampleRate, fmt.bits, fmt.channels};
+    PulsePlaybackDevice device;
+    PulsePlaybackDevice marker;
+    bool markerDrained = false;
+    marker.setDrainedHandler([&] { markerDrained = true; });
+    marker.open(pf);
+    device.open(pf);
+    qsizetype served = 0, markerServed = 0;
+    device.start(serve(pcm, &served));
+    ASSERT_TRUE(runEventsUntil([&] { return device.playedUs() >= 1000000; }, 15000))
+        << "the time stands still";
+    std::printf("at a played time of 1 s the source had given %lld ms\n",
+                static_cast<long long>(served * 1000 / fmt.bytesPerSecond()));
+    marker.start(serve(tone(fmt, kMarkerHz, kMarkerMs, 0.5), &markerServed));
+    ASSERT_TRUE(runEventsUntil([&] { return markerDrained; }, 10000)) << "the marker did not drain";
+    device.stop();
+    listener.stop();
+
+    Pcm got;
+    QByteArray heard;
+    ASSERT_TRUE(readWav(heardWav, &got, &heard));
+    const std::vector<double> x = samples(got, heard);
+    const long toneStart = firstAbove(x, 0.1);
+    ASSERT_GE(toneStart, 0) << "the tone was not heard";
+    const long win = got.sampleRate / 200;  // 5 ms
+    long markerStart = -1;
+    for (long at = 0; at + win <= long(x.size()) && markerStart < 0; at += win) {
+        const std::vector<double> w(x.begin() + at, x.begin() + at + win);
+        if (toneLevel(w, got.sampleRate, kMarkerHz) > 0.2)
+            markerStart = at;
+    }
+    ASSERT_GE(markerStart, 0) << "the marker was not heard";
+    std::printf("the marker started %.1f ms after the tone\n",
+                (markerStart - toneStart) * 1000.0 / got.sampleRate);
+    EXPECT_GE(markerStart, toneStart - win) << "the played time ran ahead of what was heard";
+}
+
 // However short the sound, it is heard, every time, and before the drained notification.
 class ShortSound : public PlaybackDeviceTest, public ::testing::WithParamInterface<int> {};
 
