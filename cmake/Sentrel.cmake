@@ -6,8 +6,8 @@
 #   sentrel_<folder>        a subsystem's engines: the .cpp files directly in src/<folder>
 #   sentrel_widgets         the painted displays (the one bottom target with Qt Widgets)
 #   sentrel_window          TForm1 (src/app) and every subsystem's ui/ files
-#   sentrel_devices         the real sound devices and desktop launcher (Qt Multimedia,
-#                           libpulse); linked only by programs, audio tests and benchmarks
+#   sentrel_devices         the real sound devices and desktop launcher (libpulse,
+#                           Qt Network); linked only by programs, audio tests and benchmarks
 #   programs                Sentrel, tests, benchmarks
 # tests/layering checks that every #include respects the targets' declared libraries.
 

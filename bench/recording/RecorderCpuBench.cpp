@@ -18,7 +18,7 @@
 #include "app/Unit1.h"
 #include "platform/PulseCaptureDevice.h"
 #include "platform/PulseMixer.h"
-#include "platform/QtPlaybackDevice.h"
+#include "platform/PulsePlaybackDevice.h"
 #include "recording/WaveIn.h"
 #include "support/SpareSeams.h"
 #include "widgets/TMMSlider.h"
@@ -215,7 +215,7 @@ int main(int argc, char **argv) {
                             work.filePath(QLatin1String(list)));
             PulseCaptureDevice capture;
             PulseMixer mixer;
-            QtPlaybackDevice playback;
+            PulsePlaybackDevice playback;
             SpareSeams spare(work.filePath(QStringLiteral("Sentrel.ini")));
             spare.seams.playbackDevice = &playback;
             spare.seams.mixer = &mixer;

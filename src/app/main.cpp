@@ -11,7 +11,7 @@
 #include "platform/QtDesktopLauncher.h"
 #include "platform/QtHttpFetcher.h"
 #include "platform/PulseMixer.h"
-#include "platform/QtPlaybackDevice.h"
+#include "platform/PulsePlaybackDevice.h"
 #include "platform/TerminationSignals.h"
 #include "prefix/ui/PrefixResult.h"
 #include "platform/StreamProperties.h"
@@ -104,7 +104,7 @@ int main(int argc, char **argv) {
     // The text editor for logs and lists: a program and its arguments, never a shell line.
     QtDesktopLauncher launcher(qEnvironmentVariable("SENTREL_TEXT_EDITOR"));
     PulseCaptureDevice capture;
-    QtPlaybackDevice playback;
+    PulsePlaybackDevice playback;
     QtFormatChooser formatChooser;
     // The update check goes through the system's proxy settings, as other programs do.
     QNetworkProxyFactory::setUseSystemConfiguration(true);

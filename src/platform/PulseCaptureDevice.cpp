@@ -1,6 +1,7 @@
 #include "platform/PulseCaptureDevice.h"
 
 #include "platform/AppError.h"
+#include "platform/PulseConnection.h"
 #include "platform/StreamProperties.h"
 
 #include <QByteArray>
@@ -10,11 +11,6 @@
 #include <QPointer>
 #include <algorithm>
 #include <atomic>
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/introspect.h>
-#include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 #include <utility>
 
 namespace {
@@ -22,20 +18,14 @@ namespace {
 const char kMissing[] = "No recording device is available (is the sound server running?).";
 const char kLost[] = "The sound device stopped working or was removed.";
 
-QString formatText(const PcmFormat &f) {
-    const QString channels = f.channels == 1   ? QStringLiteral("mono")
-                             : f.channels == 2 ? QStringLiteral("stereo")
-                                               : QStringLiteral("%1 channels").arg(f.channels);
-    return QStringLiteral("%1 Hz, %2 bits, %3").arg(f.sampleRate).arg(f.bitsPerSample).arg(channels);
-}
-
 }  // namespace
 
 // The server's thread writes the captured sound here; the UI thread takes it. The mainloop
 // and the objects on it are only touched with the loop's lock held.
 struct PulseCaptureDevice::Shared {
-    pa_threaded_mainloop *loop = nullptr;
-    pa_context *context = nullptr;
+    PulseConnection connection;
+    // The server's thread ends before anything it touches goes.
+    ~Shared() { connection.close(); }
     pa_stream *stream = nullptr;
 
     QPointer<PulseCaptureDevice> owner;  // read on the server's thread only to post to it
@@ -97,61 +87,16 @@ struct PulseCaptureDevice::Shared {
 
 namespace {
 
-void onContextState(pa_context *c, void *userdata) {
-    auto *shared = static_cast<PulseCaptureDevice::Shared *>(userdata);
-    const pa_context_state_t state = pa_context_get_state(c);
-    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-        shared->ended();
-    pa_threaded_mainloop_signal(shared->loop, 0);
-}
-
 void onStreamState(pa_stream *s, void *userdata) {
     auto *shared = static_cast<PulseCaptureDevice::Shared *>(userdata);
     const pa_stream_state_t state = pa_stream_get_state(s);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
         shared->ended();
-    pa_threaded_mainloop_signal(shared->loop, 0);
+    shared->connection.signal();
 }
 
 void onStreamRead(pa_stream *s, size_t, void *userdata) {
     static_cast<PulseCaptureDevice::Shared *>(userdata)->read(s);
-}
-
-struct ServerInfo {
-    pa_threaded_mainloop *loop = nullptr;
-    bool done = false;
-    QByteArray defaultSource;
-    bool sourceFound = false;
-};
-
-void onServerInfo(pa_context *, const pa_server_info *info, void *userdata) {
-    auto *q = static_cast<ServerInfo *>(userdata);
-    if (info && info->default_source_name)
-        q->defaultSource = info->default_source_name;
-    q->done = true;
-    pa_threaded_mainloop_signal(q->loop, 0);
-}
-
-void onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *userdata) {
-    auto *q = static_cast<ServerInfo *>(userdata);
-    if (eol != 0) {
-        q->done = true;
-        pa_threaded_mainloop_signal(q->loop, 0);
-        return;
-    }
-    if (info)
-        q->sourceFound = true;
-}
-
-// Waits (lock held) until an operation has finished; false when the connection broke.
-bool waitFor(pa_threaded_mainloop *loop, pa_context *context, pa_operation *op, const bool &done) {
-    if (!op)
-        return false;
-    while (!done && pa_operation_get_state(op) == PA_OPERATION_RUNNING
-           && pa_context_get_state(context) == PA_CONTEXT_READY)
-        pa_threaded_mainloop_wait(loop);
-    pa_operation_unref(op);
-    return done;
 }
 
 }  // namespace
@@ -180,7 +125,7 @@ void PulseCaptureDevice::open(const PcmFormat &format) {
         throw AppError(QStringLiteral("Unsupported sample width: %1 bits.").arg(format.bitsPerSample));
     if (format.channels < 1 || format.channels > int(PA_CHANNELS_MAX) || format.sampleRate <= 0
         || format.sampleRate > int(PA_RATE_MAX))
-        throw AppError(QStringLiteral("Invalid recording format: %1.").arg(formatText(format)));
+        throw AppError(QStringLiteral("Invalid recording format: %1.").arg(pcmFormatText(format)));
 
     auto shared = std::make_shared<Shared>();
     shared->owner = this;
@@ -189,50 +134,16 @@ void PulseCaptureDevice::open(const PcmFormat &format) {
     shared->keepBytes = std::max<qint64>(shared->frameBytes,
                                          qint64(format.sampleRate) * shared->frameBytes * kKeepMs / 1000);
     shared->clock.start();
-    shared->loop = pa_threaded_mainloop_new();
-    if (!shared->loop || pa_threaded_mainloop_start(shared->loop) < 0) {
-        if (shared->loop)
-            pa_threaded_mainloop_free(shared->loop);
-        throw AppError(QString::fromLatin1(kMissing));
+    PulseCaptureDevice::Shared *raw = shared.get();
+    QByteArray source;
+    if (shared->connection.open([raw] { raw->ended(); })) {
+        PulseLock lock(shared->connection.loop());
+        source = shared->connection.defaultDevice(PulseConnection::Direction::Input);
     }
+    if (source.isEmpty())
+        throw AppError(QString::fromLatin1(kMissing));  // `shared` closes the connection
     m_shared = shared;
     m_format = format;
-
-    pa_threaded_mainloop_lock(shared->loop);
-    bool ok = false;
-    QByteArray source;
-    shared->context = pa_context_new(pa_threaded_mainloop_get_api(shared->loop), "Sentrel");
-    if (shared->context) {
-        pa_context_set_state_callback(shared->context, onContextState, shared.get());
-        if (pa_context_connect(shared->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-            for (;;) {
-                const pa_context_state_t state = pa_context_get_state(shared->context);
-                if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state))
-                    break;
-                pa_threaded_mainloop_wait(shared->loop);
-            }
-            if (pa_context_get_state(shared->context) == PA_CONTEXT_READY) {
-                ServerInfo info;
-                info.loop = shared->loop;
-                if (waitFor(shared->loop, shared->context,
-                            pa_context_get_server_info(shared->context, onServerInfo, &info), info.done)
-                    && !info.defaultSource.isEmpty()) {
-                    info.done = false;
-                    waitFor(shared->loop, shared->context,
-                            pa_context_get_source_info_by_name(shared->context, info.defaultSource.constData(),
-                                                               onSourceInfo, &info),
-                            info.done);
-                    ok = info.sourceFound;
-                    source = info.defaultSource;
-                }
-            }
-        }
-    }
-    pa_threaded_mainloop_unlock(shared->loop);
-    if (!ok) {
-        disconnectServer();
-        throw AppError(QString::fromLatin1(kMissing));
-    }
     m_sourceName = QString::fromUtf8(source);
 }
 
@@ -242,10 +153,7 @@ void PulseCaptureDevice::start() {
     if (m_running)
         return;
     Shared &s = *m_shared;
-    pa_sample_spec sampleFormat;
-    sampleFormat.format = m_format.bitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
-    sampleFormat.rate = uint32_t(m_format.sampleRate);
-    sampleFormat.channels = uint8_t(m_format.channels);
+    const pa_sample_spec sampleFormat = pulseSampleSpec(m_format);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(-1);
@@ -268,35 +176,28 @@ void PulseCaptureDevice::start() {
     s.lastDataMs = -1;
     s.failurePosted = false;
 
-    pa_threaded_mainloop_lock(s.loop);
     QString error;
-    if (pa_context_get_state(s.context) != PA_CONTEXT_READY) {
-        error = QStringLiteral("The sound server is no longer running.");
-    } else {
-        s.stream = pa_stream_new(s.context, "Sentrel recording", &sampleFormat, nullptr);
-        if (!s.stream) {
-            error = QString::fromUtf8(pa_strerror(pa_context_errno(s.context)));
+    {
+        PulseLock lock(s.connection.loop());
+        if (!s.connection.isReady()) {
+            error = QStringLiteral("The sound server is no longer running.");
         } else {
-            pa_stream_set_state_callback(s.stream, onStreamState, &s);
-            pa_stream_set_read_callback(s.stream, onStreamRead, &s);
-            const QByteArray source = m_sourceName.toUtf8();
-            if (pa_stream_connect_record(s.stream, source.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
-                error = QString::fromUtf8(pa_strerror(pa_context_errno(s.context)));
+            s.stream = pa_stream_new(s.connection.context(), "Sentrel recording", &sampleFormat, nullptr);
+            if (!s.stream) {
+                error = s.connection.errorText();
             } else {
-                for (;;) {
-                    const pa_stream_state_t state = pa_stream_get_state(s.stream);
-                    if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state))
-                        break;
-                    pa_threaded_mainloop_wait(s.loop);
-                }
-                if (pa_stream_get_state(s.stream) != PA_STREAM_READY)
-                    error = QString::fromUtf8(pa_strerror(pa_context_errno(s.context)));
+                pa_stream_set_state_callback(s.stream, onStreamState, &s);
+                pa_stream_set_read_callback(s.stream, onStreamRead, &s);
+                const QByteArray source = m_sourceName.toUtf8();
+                if (pa_stream_connect_record(s.stream, source.constData(), &attr, PA_STREAM_ADJUST_LATENCY)
+                        < 0
+                    || !s.connection.waitReady(s.stream))
+                    error = s.connection.errorText();
             }
         }
+        if (error.isEmpty())
+            s.running = true;
     }
-    if (error.isEmpty())
-        s.running = true;
-    pa_threaded_mainloop_unlock(s.loop);
     if (!error.isEmpty()) {
         disconnectStream();
         throw AppError(QStringLiteral("The recording device could not be started: %1").arg(error));
@@ -325,19 +226,12 @@ void PulseCaptureDevice::close() {
 }
 
 void PulseCaptureDevice::disconnectStream() {
-    if (!m_shared || !m_shared->loop)
+    if (!m_shared || !m_shared->connection.isOpen())
         return;
     Shared &s = *m_shared;
     s.running = false;
-    pa_threaded_mainloop_lock(s.loop);
-    if (s.stream) {
-        pa_stream_set_state_callback(s.stream, nullptr, nullptr);
-        pa_stream_set_read_callback(s.stream, nullptr, nullptr);
-        pa_stream_disconnect(s.stream);
-        pa_stream_unref(s.stream);
-        s.stream = nullptr;
-    }
-    pa_threaded_mainloop_unlock(s.loop);
+    PulseLock lock(s.connection.loop());
+    dropPulseStream(s.stream);
 }
 
 void PulseCaptureDevice::disconnectServer() {
@@ -345,26 +239,11 @@ void PulseCaptureDevice::disconnectServer() {
         return;
     std::shared_ptr<Shared> shared = std::exchange(m_shared, nullptr);
     m_sourceName.clear();
-    if (!shared->loop)
-        return;
-    pa_threaded_mainloop_lock(shared->loop);
-    if (shared->stream) {
-        pa_stream_set_state_callback(shared->stream, nullptr, nullptr);
-        pa_stream_set_read_callback(shared->stream, nullptr, nullptr);
-        pa_stream_disconnect(shared->stream);
-        pa_stream_unref(shared->stream);
-        shared->stream = nullptr;
+    if (shared->connection.isOpen()) {
+        PulseLock lock(shared->connection.loop());
+        dropPulseStream(shared->stream);
     }
-    if (shared->context) {
-        pa_context_set_state_callback(shared->context, nullptr, nullptr);
-        pa_context_disconnect(shared->context);
-        pa_context_unref(shared->context);
-        shared->context = nullptr;
-    }
-    pa_threaded_mainloop_unlock(shared->loop);
-    pa_threaded_mainloop_stop(shared->loop);
-    pa_threaded_mainloop_free(shared->loop);
-    shared->loop = nullptr;
+    shared->connection.close();
 }
 
 void PulseCaptureDevice::handOverWaiting() { handOver(); }

@@ -1,12 +1,12 @@
 #pragma once
-// How the sound server names our streams. Without this it lists them under a name made of
-// the process id ("QtPulseAudio:1234"), new at every start, so the volume control can
-// neither show whose stream it is nor remember where the user routed it.
+// How the sound server names our streams. Without this it lists them under the client
+// library's guess from the process, so the volume control can neither show whose stream it
+// is reliably nor remember where the user routed it.
 //
 // The properties reach the server through the PULSE_PROP_OVERRIDE environment variable,
 // which the sound server's client library reads when it connects (also when it reconnects
-// after a server restart, so it stays set for the life of the process). Its values replace
-// those Qt Multimedia gives (PULSE_PROP would not replace Qt's application name). Programs we
+// at every new connection, so it stays set for the life of the process). Its values replace
+// those a connection names itself with (PULSE_PROP would not replace them). Programs we
 // start must not inherit it, or they would be listed as us: EnvironmentForOtherPrograms()
 // takes it out again.
 #include <QProcessEnvironment>
@@ -20,8 +20,8 @@ inline const QString kAppId = QStringLiteral("org.example.sentrel.Sentrel");
 QString Text();
 
 // Adds the properties to PULSE_PROP_OVERRIDE, before any properties the user put there
-// (the user's win). Idempotent. Call before the first use of Qt Multimedia, while no other thread reads
-// the environment.
+// (the user's win). Idempotent. Call before the first connection to the sound server, while
+// no other thread reads the environment.
 void Announce();
 
 // The process environment with our properties taken out of PULSE_PROP_OVERRIDE again (the

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr qint64 kReadChunkBytes = 16384;
+// What the wave reader says of a file it cannot read.
+constexpr char kInvalidWave[] = "Invalid wave file...";
 constexpr qint64 kPrerollMs = 500;
 
 // Formats whose every sample lies at a fixed place: a position is a whole frame.
@@ -30,10 +32,14 @@ bool sampleAddressed(const WaveFormat &f) {
     }
 }
 
+// The highest rate the sound server takes; files above it are converted down to it.
+constexpr quint32 kOutputRateMax = 384000;
+
 // PCM the device takes as it is in the file.
 bool playsDirectly(const WaveFormat &f) {
-    return f.formatTag == WaveTag::Pcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16)
-        && f.channels >= 1 && f.channels <= 2 && f.blockAlign == f.channels * f.bitsPerSample / 8;
+    return f.formatTag == WaveTag::Pcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) && f.channels >= 1
+           && f.channels <= 2 && f.blockAlign == f.channels * f.bitsPerSample / 8
+           && f.samplesPerSec <= kOutputRateMax;
 }
 
 qint64 bytesPerSecond(const PcmFormat &f) {
@@ -60,7 +66,8 @@ public:
             // position within that block are decoded and dropped.
             const qint64 blocks = samples / perBlock;
             m_offset = blocks * block;
-            m_skip = (samples - blocks * perBlock) * outFrame;
+            m_skip = waveunits::mulDivRound(samples - blocks * perBlock, out.sampleRate, f.samplesPerSec)
+                     * outFrame;
         } else {
             // Frame codecs with a parser find the next frame from any byte, but their first
             // frames after a jump decode to silence (they lean on the frames before). Start
@@ -72,7 +79,7 @@ public:
         m_offset = std::clamp<qint64>(m_offset, 0, wave.dataSize());
         if (!playsDirectly(f)) {
             m_decoder = std::make_unique<FormatDecoder>(f);
-            if (f.channels > 2)
+            if (f.channels > 2 || int(f.samplesPerSec) != out.sampleRate)
                 m_mixer = std::make_unique<PcmConverter>(int(f.samplesPerSec), f.channels, 16,
                                                          out.sampleRate, out.channels, 16);
         }
@@ -191,6 +198,7 @@ void TMMWavePlayer::SetFileName(const QString &path) {
         TMMWave probe;
         probe.setFileMustExist(true);
         probe.setFileName(path);
+        CheckPlayable(probe);
     }
     // Always read again: the same name may now hold another recording of the same size
     // (a chosen name recorded over), which the wave alone would take for the file it knows.
@@ -200,6 +208,12 @@ void TMMWavePlayer::SetFileName(const QString &path) {
     m_pausedMs = 0;
 }
 
+void TMMWavePlayer::CheckPlayable(const TMMWave &wave) {
+    const quint32 rate = wave.format().samplesPerSec;
+    if (wave.isValid() && (rate < kLowestRate || rate > kHighestRate))
+        throw AppError(QString::fromLatin1(kInvalidWave));
+}
+
 bool TMMWavePlayer::HasAudio() const { return m_wave.isValid() && !m_wave.isEmpty(); }
 
 qint64 TMMWavePlayer::LengthMs() const { return m_wave.isValid() ? m_wave.length() : 0; }
@@ -207,7 +221,7 @@ qint64 TMMWavePlayer::LengthMs() const { return m_wave.isValid() ? m_wave.length
 PcmFormat TMMWavePlayer::OutputFormat() const {
     const WaveFormat &f = m_wave.format();
     PcmFormat out;
-    out.sampleRate = int(f.samplesPerSec);
+    out.sampleRate = int(std::min(f.samplesPerSec, kOutputRateMax));
     out.channels = std::clamp<int>(f.channels, 1, 2);
     out.bitsPerSample = f.formatTag == WaveTag::Pcm && f.bitsPerSample == 8 && playsDirectly(f) ? 8 : 16;
     return out;

@@ -2,7 +2,8 @@
 // TMMWavePlayer: plays a WAVE file on a PlaybackDevice. Any file the wave reader reads and the
 // codec library decodes plays: PCM of 8 or 16 bits goes to the device as it is, every other
 // format (other PCM widths, float, A-law, mu-law, ADPCM, GSM 6.10, MPEG) is decoded to 16-bit
-// PCM on the way, and more than two channels are mixed down to two.
+// PCM on the way, more than two channels are mixed down to two, and rates above the sound
+// server's highest (384 kHz) are converted down to it.
 //
 // Positions and lengths are in milliseconds of the file's audio. The position is what has
 // been heard, not what has been handed to the device.
@@ -32,6 +33,11 @@ public:
 
     enum class State { Stopped, Playing, Paused };
 
+    // The sample rates the sound output takes, in Hz; a file declaring another rate is not
+    // loaded.
+    static constexpr quint32 kLowestRate = 1000;
+    static constexpr quint32 kHighestRate = 768000;
+
     // Bytes of the output format per data notification.
     static constexpr int kBufferSize = 4096;
     // How often the heard position is compared with the buffers handed out.
@@ -45,9 +51,13 @@ public:
 
     // --- The file ------------------------------------------------------------------------
     // Stops playback (OnStop runs), then reads the file's format and sizes; the position
-    // goes to 0. A missing or unreadable file throws AppError and the previous file stays.
-    // An empty name unloads the file.
+    // goes to 0. A missing or unreadable file, or one whose sample rate the output cannot
+    // take (CheckPlayable), throws AppError and the previous file stays. An empty name
+    // unloads the file.
     void SetFileName(const QString &path);
+    // Throws AppError with the text of an unreadable wave file ("Invalid wave file...") when
+    // the read file's sample rate lies outside kLowestRate..kHighestRate.
+    static void CheckPlayable(const TMMWave &wave);
     QString FileName() const { return m_wave.fileName(); }  // expanded to a full path
     const TMMWave &Wave() const { return m_wave; }
     bool HasFile() const { return m_wave.isValid(); }

@@ -141,8 +141,8 @@ TEST(DebianPackage, HoldsTheInstalledFilesAndNamesItsDependencies) {
     r = programrun::run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")},
                         QProcessEnvironment::systemEnvironment());
     ASSERT_EQ(r.exitCode, 0);
-    for (const char *dep : {"libqt6multimedia6", "libqt6widgets6", "libpulse0", "libavcodec", "libavformat", "qt6-qpa-plugins",
-                            "fonts-liberation2"})
+    for (const char *dep :
+         {"libqt6widgets6", "libpulse0", "libavcodec", "libavformat", "qt6-qpa-plugins", "fonts-liberation2"})
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(dep))) << dep << " not in " << r.out.toStdString();
 }
 

@@ -3,7 +3,7 @@
 #include "platform/PulseMixer.h"
 #include "platform/PulseServerInfo.h"
 #include "platform/PulseCaptureDevice.h"
-#include "platform/QtPlaybackDevice.h"
+#include "platform/PulsePlaybackDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 class NoServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Before anything asks Qt Multimedia for devices: it connects to the server once.
+        // Before anything connects to the sound server.
         ASSERT_TRUE(dir.isValid());
         qputenv("PULSE_SERVER", ("unix:" + dir.filePath("no-such-socket")).toUtf8());
     }
@@ -49,7 +49,7 @@ TEST_F(NoServerTest, CaptureOpenIsAnErrorWithAClearText) {
 }
 
 TEST_F(NoServerTest, PlaybackOpenIsAnErrorWithAClearText) {
-    QtPlaybackDevice device;
+    PulsePlaybackDevice device;
     try {
         device.open(PcmFormat{8000, 16, 2});
         FAIL() << "no error";

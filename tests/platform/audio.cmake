@@ -3,7 +3,7 @@ sentrel_test(platform_audio_test
   LIBS sentrel_devices
   AUDIO)
 # Without a sound server: each test of this program points PULSE_SERVER at a missing socket
-# before it touches Qt Multimedia.
+# before it connects to the sound server.
 sentrel_test(platform_noserver_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoServerTest.cpp
   LIBS sentrel_devices)

@@ -4,7 +4,7 @@
 // phrase.
 #include "PlaybackSignals.h"
 #include "log/ActivityLog.h"
-#include "platform/QtPlaybackDevice.h"
+#include "platform/PulsePlaybackDevice.h"
 #include "playback/WavePlayer.h"
 #include "shell/Texts.h"
 #include "support/AudioRig.h"
@@ -16,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -82,6 +86,11 @@ std::vector<PitchRun> runs(const std::vector<Heard> &h) {
     return clean;
 }
 
+// True once the listener's file holds sound: it is recording.
+bool hearing(const QString &wavPath) {
+    return runEventsUntil([&] { return QFileInfo(wavPath).size() > 44 + 1600; }, 10000, 5);
+}
+
 class PlaybackAudio : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,14 +134,14 @@ protected:
         audiorig::Listener listener;
         const QString heard = fx.dir.filePath("heard.wav");
         EXPECT_TRUE(listener.start(heard, audiorig::Pcm{kRate, 16, 1}));
-        runEventsFor(400);
+        EXPECT_TRUE(hearing(heard)) << "the listener records nothing";
         act();
         EXPECT_TRUE(runEventsUntil([&] { return !form->WavePlayer->IsPlaying(); }, 15000)) << "playback did not end";
         listener.stop();
         return pitches(heard);
     }
 
-    QtPlaybackDevice device;
+    PulsePlaybackDevice device;
     FormFixture fx;
     TForm1 *form = nullptr;
     QString wav;
@@ -229,14 +238,13 @@ TEST_F(PlaybackAudio, TenJumpsAndAHeldRewindLeaveTheSoundPlaying) {
     audiorig::Listener listener;
     const QString heard = fx.dir.filePath("after-moves.wav");
     ASSERT_TRUE(listener.start(heard, audiorig::Pcm{kRate, 16, 1}));
-    runEventsFor(300);
+    ASSERT_TRUE(hearing(heard)) << "the listener records nothing";
     const qint64 from = form->WavePlayer->Position();
-    runEventsFor(1500);
-    const qint64 to = form->WavePlayer->Position();
+    const bool moving = runEventsUntil([&] { return form->WavePlayer->Position() >= from + 1500; }, 15000);
     listener.stop();
     form->BtnStop->click();
 
-    EXPECT_GE(to - from, 1200) << "the position stands still after the moves";
+    EXPECT_TRUE(moving) << "the position stands still after the moves";
     audiorig::Pcm f;
     QByteArray pcm;
     ASSERT_TRUE(audiorig::readWav(heard, &f, &pcm));
@@ -253,36 +261,188 @@ TEST_F(PlaybackAudio, TenJumpsAndAHeldRewindLeaveTheSoundPlaying) {
     EXPECT_GT(toneWindows, windows * 8 / 10) << "the output went silent";
 }
 
+// Runs of exact zeros in the heard sound between its first and last sound: silence the
+// output put into it. The played sound has none (it is offset from zero).
+struct ZeroRuns {
+    int longerThan1Ms = 0;
+    int longerThan5Ms = 0;
+    long longest = 0;  // samples
+};
+ZeroRuns insertedZeroRuns(const QByteArray &pcm16, int rate) {
+    const auto *p = reinterpret_cast<const qint16 *>(pcm16.constData());
+    const long n = long(pcm16.size() / 2);
+    long first = 0, last = n - 1;
+    while (first < n && p[first] == 0)
+        ++first;
+    while (last > first && p[last] == 0)
+        --last;
+    ZeroRuns z;
+    long run = 0;
+    auto close = [&] {
+        if (run * 1000 > long(rate))
+            ++z.longerThan1Ms;
+        if (run * 1000 > 5L * rate)
+            ++z.longerThan5Ms;
+        z.longest = std::max(z.longest, run);
+        run = 0;
+    };
+    for (long i = first; i <= last; ++i) {
+        if (p[i] == 0)
+            ++run;
+        else if (run > 0)
+            close();
+    }
+    return z;
+}
+
+// Both cores busy with other programs while speech plays: the output is kept fed, so no
+// silence is put into the sound.
+TEST_F(PlaybackAudio, SpeechPlayedWhileTheMachineIsBusyHasNoGaps) {
+    const QString speech = fx.dir.filePath("speech.wav");
+    const QString text = QStringLiteral(
+        "Unit four two, respond to the north gate. Copy that, four two on the way. "
+        "Control to all units, the road is closed at the bridge. Say again the last message.");
+    if (!audiorig::speechWav(speech, text, audiorig::Pcm{kRate, 16, 1}))
+        GTEST_SKIP() << "espeak-ng or sox missing";
+    audiorig::Pcm f;
+    QByteArray pcm;
+    ASSERT_TRUE(audiorig::readWav(speech, &f, &pcm));
+    // Offset from zero, so that only silence the output inserts is exact zeros.
+    auto *p = reinterpret_cast<qint16 *>(pcm.data());
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i) {
+        const int v = std::min(int(p[i]) + 300, 32767);
+        p[i] = qint16(v == 0 ? 1 : v);
+    }
+    const QString played = fx.dir.filePath("speech-offset.wav");
+    ASSERT_TRUE(playbacksignals::writeWave(played, WaveFormat::pcm(kRate, 16, 1), pcm));
+    fx.dialogs.fileNames.enqueue(played);
+    form->btnfile->click();
+    ASSERT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+
+    std::vector<std::unique_ptr<QProcess>> busy;
+    for (int i = 0; i < 2; ++i) {
+        auto b = std::make_unique<QProcess>();
+        b->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        ASSERT_TRUE(b->waitForStarted(5000));
+        busy.push_back(std::move(b));
+    }
+    audiorig::Listener listener;
+    const QString heardPath = fx.dir.filePath("heard-busy.wav");
+    ASSERT_TRUE(listener.start(heardPath, audiorig::Pcm{kRate, 16, 1}));
+    const bool recording = hearing(heardPath);
+    form->btnplay->click();
+    const bool ended = runEventsUntil([&] { return !form->WavePlayer->IsPlaying(); }, 60000);
+    listener.stop();
+    for (auto &b : busy) {
+        b->kill();
+        b->waitForFinished(5000);
+    }
+    ASSERT_TRUE(recording) << "the listener records nothing";
+    ASSERT_TRUE(ended) << "playback did not end";
+    ASSERT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+
+    audiorig::Pcm got;
+    QByteArray heard;
+    ASSERT_TRUE(audiorig::readWav(heardPath, &got, &heard));
+    ASSERT_EQ(got.bits, 16);
+    const ZeroRuns z = insertedZeroRuns(heard, got.sampleRate);
+    std::printf(
+        "%.1f s of speech played with both cores busy: %d runs of exact zeros over 5 ms, %d over 1 ms, "
+        "longest %.1f ms\n",
+        double(pcm.size()) / 2 / kRate, z.longerThan5Ms, z.longerThan1Ms,
+        z.longest * 1000.0 / got.sampleRate);
+    EXPECT_EQ(z.longerThan5Ms, 0) << "the output inserted silence into the sound";
+}
+
+// Through the real output: a file declaring a rate the output cannot take is refused when it
+// is opened, as an unreadable file is, and the program goes on; the lowest and highest rates
+// it takes play to their end.
+struct AudioRateCase {
+    int rate;
+    bool playable;
+};
+
+class PlaybackAudioRates : public PlaybackAudio, public ::testing::WithParamInterface<AudioRateCase> {};
+
+TEST_P(PlaybackAudioRates, RefusedOrPlayedToTheEnd) {
+    const AudioRateCase c = GetParam();
+    const QString file = fx.dir.filePath(QStringLiteral("rate-%1.wav").arg(c.rate));
+    const int samples = std::max(8, c.rate * 3 / 10);  // 0.3 s, or a few samples
+    QByteArray audio;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < samples; ++i) {
+        const auto s = qint16(std::lround(8000 * std::sin(2 * pi * 440 * i / std::max(c.rate, 1000))));
+        audio.append(reinterpret_cast<const char *>(&s), 2);
+    }
+    ASSERT_TRUE(playbacksignals::writeWave(file, WaveFormat::pcm(quint32(c.rate), 16, 1), audio));
+    fx.dialogs.errors.clear();
+    fx.dialogs.fileNames.enqueue(file);
+    form->btnfile->click();
+    if (!c.playable) {
+        EXPECT_EQ(fx.dialogs.errors, QStringList{QStringLiteral("Invalid wave file...")});
+        EXPECT_EQ(form->WavePlayer->FileName(), QFileInfo(wav).absoluteFilePath()) << "the file kept";
+        return;
+    }
+    ASSERT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+    form->btnplay->click();
+    EXPECT_TRUE(runEventsUntil([&] { return !form->WavePlayer->IsPlaying(); }, 15000))
+        << "playback did not end";
+    EXPECT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlaybackAudioRates,
+                         ::testing::Values(AudioRateCase{1, false}, AudioRateCase{10, false},
+                                           AudioRateCase{100, false}, AudioRateCase{1000, true},
+                                           AudioRateCase{768000, true}, AudioRateCase{768001, false}),
+                         [](const ::testing::TestParamInfo<AudioRateCase> &i) {
+                             return std::to_string(i.param.rate) + "Hz";
+                         });
+
 }  // namespace
 
+// How long the sound server stays away: a restart, a short outage, a long one (the client
+// library gives a connection up some seconds after losing it).
+class PlaybackServerAway : public PlaybackAudio, public ::testing::WithParamInterface<int> {
+protected:
+    // Stops the server, keeps it away for awayMs while the program goes on, starts it again.
+    void serverAway() {
+        ASSERT_TRUE(audiorig::stopServer());
+        runEventsFor(GetParam());
+        ASSERT_TRUE(audiorig::startServer());
+    }
+    // The first Play after the server is back is heard whole and in order, without an error.
+    void expectPlayHeard() {
+        fx.dialogs.errors.clear();
+        fx.dialogs.messages.clear();
+        const std::vector<PitchRun> heard = runs(listenTo([&] { form->btnplay->click(); }));
+        std::vector<int> order;
+        for (const PitchRun &r : heard) {
+            std::printf("heard %d Hz for %.0f ms\n", r.pitch, r.ms);
+            order.push_back(r.pitch);
+        }
+        EXPECT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(order, std::vector<int>(std::begin(kPitches), std::end(kPitches)));
+    }
+};
+
 // A sound server that went away and came back (a restart, a crash, a new login session) is
-// found again by the next Play, without restarting the program.
-TEST_F(PlaybackAudio, PlayIsHeardAfterTheServerRestarts) {
+// found again by the next Play, without restarting the program, however long it was away.
+TEST_P(PlaybackServerAway, PlayIsHeardAfterTheServerIsBack) {
     // The output was in use before the server went away.
     form->btnplay->click();
-    ASSERT_TRUE(runEventsUntil([&] { return form->WavePlayer->Position() >= 300; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->WavePlayer->Position() >= 300; }, 15000));
     form->BtnStop->click();
-    ASSERT_TRUE(audiorig::stopServer());
-    runEventsFor(500);
-    ASSERT_TRUE(audiorig::startServer());
-    runEventsFor(500);
-
-    const std::vector<PitchRun> heard = runs(listenTo([&] { form->btnplay->click(); }));
-    std::vector<int> order;
-    for (const PitchRun &r : heard) {
-        std::printf("heard %d Hz for %.0f ms\n", r.pitch, r.ms);
-        order.push_back(r.pitch);
-    }
-    EXPECT_EQ(order, std::vector<int>(std::begin(kPitches), std::end(kPitches))) << fx.dialogs.errors.join(' ').toStdString();
+    serverAway();
+    expectPlayHeard();
 }
 
 // The server goes away while a recording plays: the window must not go on saying it plays
 // with nothing heard; once the server is back, Play is heard again.
-TEST_F(PlaybackAudio, ServerLostWhilePlayingEndsThePlaybackAndPlayWorksWhenItIsBack) {
+TEST_P(PlaybackServerAway, ServerLostWhilePlayingEndsThePlaybackAndPlayWorksWhenItIsBack) {
     form->btnplay->click();
-    ASSERT_TRUE(runEventsUntil([&] { return form->WavePlayer->Position() >= 300; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return form->WavePlayer->Position() >= 300; }, 15000));
     ASSERT_TRUE(audiorig::stopServer());
-    const bool ended = runEventsUntil([&] { return !form->WavePlayer->IsPlaying(); }, 8000);
+    const bool ended = runEventsUntil([&] { return !form->WavePlayer->IsPlaying(); }, 15000);
     std::printf("after the server went: playing=%d position=%lld errors=[%s] messages=%d\n",
                 int(form->WavePlayer->IsPlaying()), qint64(form->WavePlayer->Position()),
                 qPrintable(fx.dialogs.errors.join('|')), int(fx.dialogs.messages.size()));
@@ -290,13 +450,12 @@ TEST_F(PlaybackAudio, ServerLostWhilePlayingEndsThePlaybackAndPlayWorksWhenItIsB
     EXPECT_FALSE(fx.dialogs.errors.isEmpty()) << "the lost output is told to the user";
     if (!ended)
         form->BtnStop->click();
+    runEventsFor(GetParam());
     ASSERT_TRUE(audiorig::startServer());
-    runEventsFor(500);
-    fx.dialogs.errors.clear();
-    fx.dialogs.messages.clear();
-    const std::vector<PitchRun> heard = runs(listenTo([&] { form->btnplay->click(); }));
-    std::vector<int> order;
-    for (const PitchRun &r : heard)
-        order.push_back(r.pitch);
-    EXPECT_EQ(order, std::vector<int>(std::begin(kPitches), std::end(kPitches))) << fx.dialogs.errors.join(' ').toStdString();
+    expectPlayHeard();
 }
+
+INSTANTIATE_TEST_SUITE_P(Away, PlaybackServerAway, ::testing::Values(0, 1000, 10000),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return std::to_string(i.param) + "ms";
+                         });

@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -175,6 +178,54 @@ TEST_F(PlaybackWindow, CancellingOrANonWaveFileChangesNothing) {
     EXPECT_EQ(snapshot(*form), before);
     EXPECT_EQ(form->WavePlayer->FileName(), before.playFile);
 }
+
+// A file declaring a rate the output cannot take is refused at opening, as an unreadable
+// file is, and nothing changes; the rates it can take open and play at that rate.
+struct RateCase {
+    quint32 rate;
+    bool playable;
+    friend void PrintTo(const RateCase &c, std::ostream *os) { *os << c.rate << " Hz"; }
+};
+
+class PlaybackRates : public PlaybackWindow, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(PlaybackRates, OnlyRatesTheOutputTakesAreOpened) {
+    const RateCase c = GetParam();
+    open(writeSteps());
+    const Snapshot before = snapshot(*form);
+    const QString odd = path(QStringLiteral("rate-%1.wav").arg(c.rate));
+    const qsizetype samples = std::max<qsizetype>(8, qsizetype(c.rate / 4));
+    ASSERT_TRUE(writeWave(odd, WaveFormat::pcm(c.rate, 16, 1), QByteArray(samples * 2, '\x10')));
+    open(odd);
+    if (!c.playable) {
+        EXPECT_EQ(fx.dialogs.errors, QStringList{QStringLiteral("Invalid wave file...")});
+        EXPECT_EQ(snapshot(*form), before);
+        EXPECT_EQ(form->WavePlayer->FileName(), before.playFile);
+        form->btnplay->click();
+        EXPECT_EQ(device.format.sampleRate, 8000) << "the file kept plays";
+    } else {
+        EXPECT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(form->WavePlayer->FileName(), QFileInfo(odd).absoluteFilePath());
+        form->btnplay->click();
+        EXPECT_TRUE(fx.dialogs.errors.isEmpty()) << fx.dialogs.errors.join(' ').toStdString();
+        // Above the sound server's highest rate the sound is converted down to it.
+        const int out = int(std::min<quint32>(c.rate, 384000));
+        EXPECT_EQ(device.format.sampleRate, out);
+        EXPECT_NEAR(double(device.pullAll().size()), double(samples) * 2 * out / c.rate, 64.0)
+            << "the whole file is played";
+    }
+    EXPECT_TRUE(form->WavePlayer->IsPlaying());
+    form->BtnStop->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlaybackRates,
+                         ::testing::Values(RateCase{1, false}, RateCase{10, false}, RateCase{100, false},
+                                           RateCase{999, false}, RateCase{1000, true}, RateCase{8000, true},
+                                           RateCase{384000, true}, RateCase{768000, true},
+                                           RateCase{768001, false}, RateCase{4000000, false}),
+                         [](const ::testing::TestParamInfo<RateCase> &i) {
+                             return std::to_string(i.param.rate) + "Hz";
+                         });
 
 TEST_F(PlaybackWindow, ALogOfOneLineIsAnErrorAndThePlayerKeepsItsFile) {
     open(writeSteps());

@@ -56,10 +56,6 @@ std::vector<qint64> hold(qint64 from, qint64 length, SeekDirection d, int ticks)
     return positions;
 }
 
-TEST(Winding, TimerRunsAtTheFastTimerRate) {
-    EXPECT_EQ(kSeekTimerIntervalMs, 16);
-}
-
 TEST(Winding, HoldingForwardNeverReachesTheEndAndSettlesInItsLast2500Ms) {
     for (qint64 length : {60000, 60500, 61234, 3000}) {
         SCOPED_TRACE(length);

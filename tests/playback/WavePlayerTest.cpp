@@ -18,9 +18,6 @@ namespace {
 
 using namespace playbacksignals;
 
-// Runs the event loop long enough for the player's poll to run.
-void pump(int ms = 3 * TMMWavePlayer::kPollIntervalMs) { runEventsFor(ms); }
-
 struct Events {
     int start = 0, pause = 0, restart = 0, stop = 0;
     QByteArray data;
@@ -76,7 +73,9 @@ TEST_F(WavePlayerTest, PlaysTheFilesBytesAndStopsOnlyWhenTheLastSoundHasBeenHear
     const QByteArray got = device.pullAll();
     EXPECT_EQ(got, pcm);
     device.hearAll();
-    pump();
+    const int buffers = int((pcm.size() + TMMWavePlayer::kBufferSize - 1) / TMMWavePlayer::kBufferSize);
+    ASSERT_TRUE(runEventsUntil([&] { return ev.dataCount == buffers; }, 10000))
+        << "heard buffers are not announced";
     EXPECT_EQ(ev.stop, 0) << "the source has ended but the sound is still being heard";
     EXPECT_TRUE(player.IsPlaying());
     device.drain();
@@ -84,17 +83,19 @@ TEST_F(WavePlayerTest, PlaysTheFilesBytesAndStopsOnlyWhenTheLastSoundHasBeenHear
     EXPECT_EQ(player.Position(), 0);
     EXPECT_FALSE(device.isOpen());
     EXPECT_EQ(ev.data, pcm) << "every buffer reaches the displays once, in order";
-    EXPECT_EQ(ev.dataCount, (pcm.size() + TMMWavePlayer::kBufferSize - 1) / TMMWavePlayer::kBufferSize);
+    EXPECT_EQ(ev.dataCount, buffers);
 }
 
 TEST_F(WavePlayerTest, DataIsAnnouncedAsItBeginsToBeHeard) {
     loadSteps();
     player.Play();
     device.pull(3 * TMMWavePlayer::kBufferSize);  // buffered ahead, nothing heard yet
-    pump();
-    EXPECT_EQ(ev.dataCount, 1);
+    ASSERT_TRUE(runEventsUntil([&] { return ev.dataCount >= 1; }, 10000))
+        << "the first buffer is never announced";
+    EXPECT_EQ(ev.dataCount, 1) << "only the buffer that begins to be heard";
     device.heardBytes = TMMWavePlayer::kBufferSize + 1;
-    pump();
+    ASSERT_TRUE(runEventsUntil([&] { return ev.dataCount >= 2; }, 10000))
+        << "the second buffer is never announced";
     EXPECT_EQ(ev.dataCount, 2);
     EXPECT_EQ(ev.data, pcm.left(2 * TMMWavePlayer::kBufferSize));
 }

@@ -10,6 +10,9 @@
 # comes first in the list of inputs, so a program that takes the first input rather than
 # the default one records the wrong thing. A low-latency reader stays attached to the
 # input so that a new capture gets its first data at once rather than after ~2 s.
+# The output never rewinds: a sound card plays what a rewind puts in again, but its monitor
+# has already sent what was there, so a new stream's first milliseconds would be missing
+# from what the tests hear.
 set -u
 
 cmd=${1:-}
@@ -68,7 +71,7 @@ unset DBUS_SESSION_BUS_ADDRESS
 
 cat > "$dir/rig.pa" <<PA
 load-module module-native-protocol-unix auth-anonymous=1 socket=$dir/native
-load-module module-null-sink sink_name=sentrel_out sink_properties=device.description=Sentrel_Output
+load-module module-null-sink sink_name=sentrel_out norewinds=1 sink_properties=device.description=Sentrel_Output
 load-module module-null-sink sink_name=sentrel_mic sink_properties=device.description=Sentrel_Microphone
 load-module module-remap-source source_name=sentrel_line master=sentrel_out.monitor source_properties=device.description=Sentrel_Line_In
 load-module module-remap-source source_name=sentrel_input master=sentrel_mic.monitor source_properties=device.description=Sentrel_Input

@@ -47,12 +47,14 @@ void TForm1::btnfileClick(QObject *) {
     const QString path = Seams.dialogs->openFileName(OpenDialog);
     if (path.isEmpty())
         return;
-    // A file that is no readable wave is refused before anything changes, so the window never
-    // shows one file's log and details beside another file in the player.
+    // A file that is no readable wave, or whose rate the output cannot play, is refused
+    // before anything changes, so the window never shows one file's log and details beside
+    // another file in the player.
     {
         TMMWave probe;
         probe.setFileMustExist(true);
         probe.setFileName(path);
+        TMMWavePlayer::CheckPlayable(probe);
     }
     LogWin->clear();
     const QDateTime modified = FileModifiedDate(path);
