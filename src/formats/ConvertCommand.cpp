@@ -71,11 +71,18 @@ int RunConvertCommand(const QString &source, const QString &target, const QStrin
             print(err, QStringLiteral("Nothing was converted: the source holds no audio\n"));
             return ConvertExit::Failed;
         }
+    } catch (const ConversionFailure &e) {
+        endLine();
+        print(err, e.fullText() + u'\n');
+        return ConvertExit::Failed;
     } catch (const AppError &e) {
         endLine();
         print(err, e.message() + u'\n');
         return ConvertExit::Failed;
     }
     print(out, QStringLiteral("File Conversion Complete\n"));
+    const ConversionLog log = CopyConversionLog(source, target);
+    if (log.outcome != ConversionLog::NoSourceLog)
+        print(log.outcome == ConversionLog::Failed ? err : out, log.text() + u'\n');
     return ConvertExit::Done;
 }
