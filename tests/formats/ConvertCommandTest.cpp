@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -162,6 +163,8 @@ TEST_F(ConvertCommand, RefusalsAndFailuresLeaveEverythingAsItWas) {
     lockedOld.write("keep me too");
     lockedOld.close();
     const bool isLocked = lockFolder(in("locked"));
+    // Unlocked however the test ends, so that the temporary folder can go.
+    const std::shared_ptr<void> unlock(nullptr, [&](void *) { unlockFolder(in("locked")); });
     const QString denied = QString::fromLocal8Bit(std::strerror(geteuid() == 0 ? EPERM : EACCES));
 
     const struct {
@@ -203,20 +206,19 @@ TEST_F(ConvertCommand, RefusalsAndFailuresLeaveEverythingAsItWas) {
         const auto lockedBefore = folderState(in("locked"));
         const programrun::Result r = programrun::runBounded(
             QStringLiteral(SENTREL_PROGRAM), {"--convert", c.from, c.to, "--format", c.format},
-            programrun::withoutDisplay(), dir.path(), 120000, 1536LL << 20);
-        ASSERT_TRUE(r.finished) << c.label << ": did not end";
+            programrun::withoutDisplay(), dir.path(), 30000, 1536LL << 20);
+        EXPECT_TRUE(r.finished) << c.label << ": did not end";
         EXPECT_EQ(r.exitCode, 1) << c.label << ": " << r.err.toStdString();
         // (The codec library may have logged lines of its own before.)
         const QStringList lines = r.err.split(u'\n');
         const qsizetype at = lines.indexOf(QLatin1String(c.headline));
-        ASSERT_GE(at, 0) << c.label << ": " << r.err.toStdString();
+        EXPECT_GE(at, 0) << c.label << ": " << r.err.toStdString();
         EXPECT_TRUE(lines.value(at + 1).contains(c.reason)) << c.label << ": " << r.err.toStdString();
         EXPECT_EQ(lines.mid(at + 2), QStringList{QString()}) << c.label << ": " << r.err.toStdString();
         EXPECT_EQ(r.out, QString()) << c.label;
         EXPECT_EQ(folderState(dir.path()), before) << c.label;
         EXPECT_EQ(folderState(in("locked")), lockedBefore) << c.label;
     }
-    unlockFolder(in("locked"));
     EXPECT_TRUE(isFifo(in("fifo-out.wav")));
     if (!isLocked)
         GTEST_SKIP() << "the folder could not be made read-only here";

@@ -329,13 +329,13 @@ TEST_F(VoxCommandTest, BadFilesAreRefusedAtOnce) {
         QString says;
     } cases[] = {
         {"declares 1 Hz",
-         {path("rate1.wav"), path("out.wav")},
+         {path("rate1.wav"), path("out1.wav")},
          "rate1.wav: The sample rate of 1 Hz is not one a sound card can have (1000 to 768000 Hz)"},
-        {"declares 10 Hz", {path("rate10.wav"), path("out.wav")}, "The sample rate of 10 Hz is not"},
+        {"declares 10 Hz", {path("rate10.wav"), path("out10.wav")}, "The sample rate of 10 Hz is not"},
         {"declares 889200448 Hz",
-         {path("rate889200448.wav"), path("out.wav")},
+         {path("rate889200448.wav"), path("outbig.wav")},
          "The sample rate of 889200448 Hz is not"},
-        {"FIFO as the input", {path("fifo-in.wav"), path("out.wav")}, "fifo-in.wav: Not a regular file"},
+        {"FIFO as the input", {path("fifo-in.wav"), path("outfifo.wav")}, "fifo-in.wav: Not a regular file"},
         {"FIFO as the output",
          {in, path("fifo-out.wav"), "--force"},
          "fifo-out.wav: Not a regular file; only a regular file is replaced"},
@@ -349,8 +349,8 @@ TEST_F(VoxCommandTest, BadFilesAreRefusedAtOnce) {
     for (const auto &c : cases) {
         const auto before = folderState(dir.path());
         const programrun::Result r = programrun::runBounded(
-            voxProgram(), c.args, programrun::withoutDisplay(), dir.path(), 120000, 1536LL << 20);
-        ASSERT_TRUE(r.finished) << c.label << ": did not end";
+            voxProgram(), c.args, programrun::withoutDisplay(), dir.path(), 30000, 1536LL << 20);
+        EXPECT_TRUE(r.finished) << c.label << ": did not end";
         EXPECT_EQ(r.exitCode, 1) << c.label << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << c.label << ": " << r.err.toStdString();
         EXPECT_EQ(folderState(dir.path()), before) << c.label;
