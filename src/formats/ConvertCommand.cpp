@@ -60,10 +60,7 @@ int RunConvertCommand(const QString &source, const QString &target, const QStrin
             print(err, QStringLiteral("\n"));
         progressOnLine = false;
     };
-    seams.codecError = [&](const QString &message) {
-        endLine();
-        print(err, message + u'\n');
-    };
+    // A failing codec step needs no line of its own here: its words are the failure's reason.
     try {
         const bool converted = ConvertFile(source, target, *format, seams);
         endLine();
