@@ -18,7 +18,7 @@ constexpr int BadArguments = 2; // no target, or a format text that names no for
 // wave file", "This format is not valid for conversion") and the reason on the line after
 // (the system's or the codec library's words). After a conversion the source's log is
 // copied beside the target (CopyConversionLog), with a line on `out` saying what became of
-// it. With `terminal`
-// the percentage of the source converted is written to `err` as it grows.
+// it. With `terminal` the percentage of the source converted is written to `err` as it
+// grows.
 int RunConvertCommand(const QString &source, const QString &target, const QString &formatText,
                       std::FILE *out, std::FILE *err, bool terminal);
