@@ -65,6 +65,25 @@ void decodePacket(AVCodecContext *ctx, AVFrame *frame, const AVPacket *pkt, OnFr
 
 }  // namespace
 
+QString FormatDecoder::unsupportedText(const WaveFormat &source) {
+    uint16_t tag = source.formatTag;
+    int bits = source.bitsPerSample;
+    if (tag == WaveTag::Extensible && source.extra.size() >= 22) {
+        const auto *x = reinterpret_cast<const uchar *>(source.extra.constData());
+        tag = uint16_t(x[6] | (x[7] << 8));
+        if (bits == 0)
+            bits = x[0] | (x[1] << 8);
+    }
+    // Said plainly: a width the decoders do not take is not "PCM is not supported".
+    if (tag == WaveTag::Pcm)
+        return QStringLiteral("%1-bit PCM is not supported").arg(bits);
+    if (tag == WaveTag::IeeeFloat)
+        return QStringLiteral("%1-bit floating-point audio is not supported").arg(bits);
+    if (source.channels == 0 || source.samplesPerSec == 0)
+        return QStringLiteral("The wave format names no channels or no sample rate");
+    return QStringLiteral("No decoder for wave format tag 0x%1").arg(source.formatTag, 4, 16, QChar(u'0'));
+}
+
 // ---------------------------------------------------------------------------------------------
 // FormatDecoder
 
@@ -83,8 +102,7 @@ struct FormatDecoder::Impl {
         const auto s = decoderSetupFor(f);
         const AVCodec *codec = s ? avcodec_find_decoder(s->codec) : nullptr;
         if (!codec)
-            throw AppError(QStringLiteral("No decoder for wave format tag 0x%1")
-                               .arg(f.formatTag, 4, 16, QChar(u'0')));
+            throw AppError(FormatDecoder::unsupportedText(f));
         setup = *s;
         ctx.reset(avcodec_alloc_context3(codec));
         if (!ctx)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 #include <memory>
 
@@ -56,6 +57,9 @@ public:
     FormatDecoder &operator=(const FormatDecoder &) = delete;
 
     static bool canDecode(const WaveFormat &source);
+    // Why a format that canDecode() refuses cannot be decoded, for messages: "12-bit PCM is
+    // not supported", "No decoder for wave format tag 0x0161".
+    static QString unsupportedText(const WaveFormat &source);
 
     QByteArray decode(QByteArrayView bytes);
     // The rest that the codec holds; a trailing partial block is dropped.

@@ -60,10 +60,7 @@ int RunConvertCommand(const QString &source, const QString &target, const QStrin
             print(err, QStringLiteral("\n"));
         progressOnLine = false;
     };
-    seams.codecError = [&](const QString &message) {
-        endLine();
-        print(err, message + u'\n');
-    };
+    // A failing codec step needs no line of its own here: its words are the failure's reason.
     try {
         const bool converted = ConvertFile(source, target, *format, seams);
         endLine();
@@ -71,11 +68,18 @@ int RunConvertCommand(const QString &source, const QString &target, const QStrin
             print(err, QStringLiteral("Nothing was converted: the source holds no audio\n"));
             return ConvertExit::Failed;
         }
+    } catch (const ConversionFailure &e) {
+        endLine();
+        print(err, e.fullText() + u'\n');
+        return ConvertExit::Failed;
     } catch (const AppError &e) {
         endLine();
         print(err, e.message() + u'\n');
         return ConvertExit::Failed;
     }
     print(out, QStringLiteral("File Conversion Complete\n"));
+    const ConversionLog log = CopyConversionLog(source, target);
+    if (log.outcome != ConversionLog::NoSourceLog)
+        print(log.outcome == ConversionLog::Failed ? err : out, log.text() + u'\n');
     return ConvertExit::Done;
 }

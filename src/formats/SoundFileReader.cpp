@@ -3,6 +3,7 @@
 #include "formats/CodecStreams.h"
 #include "formats/FfmpegSupport.h"
 #include "recording/WaveReader.h"
+#include "shell/RegularFile.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -23,6 +24,45 @@ struct FormatContextClose {
     void operator()(AVFormatContext *p) const { avformat_close_input(&p); }
 };
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextClose>;
+
+struct IoContextFree {
+    void operator()(AVIOContext *p) const {
+        if (p)
+            av_freep(&p->buffer);
+        avio_context_free(&p);
+    }
+};
+using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFree>;
+
+// libavformat reads the file that this reader opened and checked, never a path of its own:
+// what it reads is the regular file that was looked at.
+int readFromFile(void *opaque, uint8_t *buf, int size) {
+    auto *file = static_cast<QFile *>(opaque);
+    const qint64 n = file->read(reinterpret_cast<char *>(buf), size);
+    if (n < 0)
+        return AVERROR(EIO);
+    return n == 0 ? AVERROR_EOF : int(n);
+}
+
+int64_t seekInFile(void *opaque, int64_t offset, int whence) {
+    auto *file = static_cast<QFile *>(opaque);
+    qint64 to = offset;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return file->size();
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        to = file->pos() + offset;
+        break;
+    case SEEK_END:
+        to = file->size() + offset;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    return to >= 0 && file->seek(to) ? to : AVERROR(EIO);
+}
 
 QString ffmpegText(int err) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -57,7 +97,8 @@ struct SoundFileReader::Impl {
     std::unique_ptr<PcmConverter> converter; // null when the layout already fits
     int convertBits = 16;                    // width fed to the converter
 
-    // Anything else, through libavformat.
+    // Anything else, through libavformat (which reads `file` through `io`).
+    IoContextPtr io;
     FormatContextPtr fmt;
     CodecContextPtr codec;
     FramePtr frame;
@@ -80,6 +121,8 @@ bool SoundFileReader::Impl::openWave() {
     if (!wave)
         return false;
     const WaveFormat &f = wave->format;
+    if (!IsSoundCardRate(f.samplesPerSec))
+        throw AppError(QStringLiteral("%1: %2").arg(path, SoundCardRateProblem(f.samplesPerSec)));
     const bool plainPcm = f.isPcm() && (f.bitsPerSample == 8 || f.bitsPerSample == 16)
                           && (f.channels == 1 || f.channels == 2);
     int inRate = int(f.samplesPerSec);
@@ -118,7 +161,23 @@ bool SoundFileReader::Impl::openWave() {
 
 void SoundFileReader::Impl::openOther() {
     const QByteArray name = QFile::encodeName(path);
-    AVFormatContext *raw = nullptr;
+    if (!file.seek(0))
+        throw AppError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    constexpr int kIoBufferBytes = 64 * 1024;
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferBytes));
+    if (!buffer)
+        fail("av_malloc", AVERROR(ENOMEM));
+    io.reset(avio_alloc_context(buffer, kIoBufferBytes, 0, &file, readFromFile, nullptr, seekInFile));
+    if (!io) {
+        av_free(buffer);
+        fail("avio_alloc_context", AVERROR(ENOMEM));
+    }
+    AVFormatContext *raw = avformat_alloc_context();
+    if (!raw)
+        fail("avformat_alloc_context", AVERROR(ENOMEM));
+    raw->pb = io.get();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // On failure avformat_open_input frees the context (and leaves our I/O to us).
     int err = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
     if (err < 0)
         throw AppError(QStringLiteral("%1: not a sound file that can be read (%2)").arg(path, ffmpegText(err)));
@@ -131,6 +190,8 @@ void SoundFileReader::Impl::openOther() {
     if (stream < 0 || !dec)
         throw AppError(QStringLiteral("%1: holds no sound that can be decoded").arg(path));
     AVStream *st = fmt->streams[stream];
+    if (!IsSoundCardRate(st->codecpar->sample_rate))
+        throw AppError(QStringLiteral("%1: %2").arg(path, SoundCardRateProblem(st->codecpar->sample_rate)));
     codec.reset(avcodec_alloc_context3(dec));
     if (!codec)
         fail("avcodec_alloc_context3", AVERROR(ENOMEM));
@@ -230,14 +291,12 @@ SoundFileReader::SoundFileReader(const QString &path, const PcmFormat &out) : d(
         throw AppError(QStringLiteral("%1: no such file").arg(path));
     if (info.isDir())
         throw AppError(QStringLiteral("%1: is a folder, not a sound file").arg(path));
-    d->file.setFileName(path);
-    if (!d->file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("%1: %2").arg(path, d->file.errorString()));
-    if (!info.isFile())
-        throw AppError(QStringLiteral("%1: not a regular file").arg(path));
+    // Only a regular file is opened: a FIFO or a device is refused at once, never waited on.
+    const QString opened = OpenRegularFile(d->file, path, QIODevice::ReadOnly);
+    if (!opened.isEmpty())
+        throw AppError(QStringLiteral("%1: %2").arg(path, opened));
     if (d->openWave())
         return;
-    d->file.close();
     d->wave.reset();
     d->decoder.reset();
     d->converter.reset();

@@ -162,7 +162,9 @@ void TMMWave::create(const QString &name, const WaveFormat &format) {
     };
     if (path.isEmpty() || format.extra.size() > 0xffff || QFileInfo(path).isDir())
         throw AppError(QString::fromLatin1(kUnableToCreate));
-    // Replace, never append: the old file goes first.
+    // Replace, never append: the old file goes first. Only a regular file is replaced.
+    if (!ReplaceableOutput(path).isEmpty())
+        throw AppError(QString::fromLatin1(kUnableToCreate));
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw AppError(QString::fromLatin1(kUnableToCreate));
 
@@ -184,6 +186,7 @@ void TMMWave::create(const QString &name, const WaveFormat &format) {
     m_dataHeaderPos = header.size() - 8;
     m_dataOffset = header.size();
     m_writeFailed = false;
+    m_writeError.clear();
     m_sizesShownFor = 0;
     m_valid = true;
 }
@@ -257,7 +260,14 @@ bool TMMWave::flushBuffer() {
         return true;
     const bool ok = writeAll(m_file, m_buffer);
     m_buffer.clear();
+    if (!ok)
+        noteWriteError();
     return ok;
+}
+
+void TMMWave::noteWriteError() {
+    if (m_writeError.isEmpty())
+        m_writeError = m_file.errorString();
 }
 
 qint64 TMMWave::write(const char *data, qint64 count) {
@@ -275,6 +285,7 @@ qint64 TMMWave::write(const char *data, qint64 count) {
     }
     if (count >= m_ioBufferSize) {
         if (m_file.write(data, count) != count) {
+            noteWriteError();
             m_writeFailed = true;
             return 0;
         }

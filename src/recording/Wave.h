@@ -56,9 +56,10 @@ public:
     void setTimeFormat(WaveTimeFormat f) { m_timeFormat = f; }
 
     // --- Writing --------------------------------------------------------------------
-    // Replaces any file of that name with a new recording whose header has zero sizes.
-    // Throws "Unable to create wave file" (nothing is left on disk) or "Unable to setup
-    // file IO buffer". A recording open in this wave is finalised first.
+    // Replaces any regular file of that name with a new recording whose header has zero
+    // sizes. Throws "Unable to create wave file" (nothing is left on disk; a FIFO, a device
+    // or a folder of that name is left as it is) or "Unable to setup file IO buffer". A
+    // recording open in this wave is finalised first.
     void create(const QString &name, const WaveFormat &format);
     bool isOpen() const { return m_file.isOpen(); }
 
@@ -83,6 +84,9 @@ public:
     // the header of the open recording, leaving the write position where it was. False
     // when no recording is open or a write failed (further writes then fail too).
     bool refreshSizes();
+    // The system's words for the first failed write of the open or last recording; empty
+    // when none failed.
+    QString writeError() const { return m_writeError; }
 
     // Finalises and closes an open recording: true sizes (of the audio that is really on
     // disk), pad byte, "fact", "LIST", RIFF size. A failing step leaves the rest undone;
@@ -115,6 +119,7 @@ private:
     qint64 inTimeFormat(qint64 samples, qint64 bytes) const;
     void forget();
     bool flushBuffer();
+    void noteWriteError();
     qint64 infoListSize() const;
     QByteArray infoListChunk() const;
     qint64 finalFileSize(qint64 dataBytes) const;
@@ -139,6 +144,7 @@ private:
     QByteArray m_buffer;
     qint64 m_dataHeaderPos = 0;
     bool m_writeFailed = false;
+    QString m_writeError;
     qint64 m_sizesShownFor = 0;  // m_dataSize when the sizes on disk were last refreshed
 
     QFile m_reader;  // opened when audio is read

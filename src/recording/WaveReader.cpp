@@ -154,6 +154,13 @@ std::optional<WaveInfo> readWaveInfo(QIODevice &dev) {
     return out;
 }
 
+QString SoundCardRateProblem(qint64 samplesPerSec) {
+    return QStringLiteral("The sample rate of %1 Hz is not one a sound card can have (%2 to %3 Hz)")
+        .arg(samplesPerSec)
+        .arg(kMinSoundCardRate)
+        .arg(kMaxSoundCardRate);
+}
+
 std::optional<WaveInfo> readWaveInfo(const QByteArray &bytes) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);

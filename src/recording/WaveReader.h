@@ -31,5 +31,16 @@ struct WaveInfo {
 // block size).
 std::optional<WaveInfo> readWaveInfo(QIODevice &device);
 
+// The sample rates a sound card can have, in Hz. The programs that read files made
+// elsewhere (conversion, sentrel-vox) take only these: a rate far outside them is a damaged
+// or made-up header, and resampling it would make minutes or hours of sound of a few bytes.
+inline constexpr qint64 kMinSoundCardRate = 1000;
+inline constexpr qint64 kMaxSoundCardRate = 768000;
+inline bool IsSoundCardRate(qint64 samplesPerSec) {
+    return samplesPerSec >= kMinSoundCardRate && samplesPerSec <= kMaxSoundCardRate;
+}
+// Why a rate outside them is refused, for messages.
+QString SoundCardRateProblem(qint64 samplesPerSec);
+
 // The same for bytes in memory (used by the fuzz target and its corpus replay).
 std::optional<WaveInfo> readWaveInfo(const QByteArray &bytes);

@@ -95,3 +95,21 @@ RegularFileRead ReadRegularFile(const QString &path, qint64 maxBytes) {
     }
     return r;
 }
+
+bool SameFile(const QString &a, const QString &b) {
+    const QByteArray na = QFile::encodeName(a);
+    const QByteArray nb = QFile::encodeName(b);
+    struct stat sa {};
+    struct stat sb {};
+    if (na.isEmpty() || nb.isEmpty() || ::stat(na.constData(), &sa) != 0 || ::stat(nb.constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+QString ReplaceableOutput(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0)
+        return {};
+    return S_ISREG(st.st_mode) ? QString() : QString::fromLatin1(kNotARegularFile);
+}

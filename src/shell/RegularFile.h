@@ -33,3 +33,13 @@ struct RegularFileRead {
 // a larger file is refused (tooLarge, reason "The file is larger than N bytes") without
 // reading it.
 RegularFileRead ReadRegularFile(const QString &path, qint64 maxBytes);
+
+// True when both paths name one file: the same device and inode, so a hard link or a
+// symbolic link to the file counts as the file. False when either cannot be looked at.
+bool SameFile(const QString &a, const QString &b);
+
+// Whether an output may be written at `path`, replacing what is there: empty when nothing
+// is there (a dangling symbolic link counts as nothing) or a regular file is (directly or
+// through a symbolic link); else the reason (kNotARegularFile for a FIFO, a device, a
+// socket or a folder). Never opens the path.
+QString ReplaceableOutput(const QString &path);

@@ -10,6 +10,7 @@
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
 #include "shell/Convert.h"
+#include "shell/RegularFile.h"
 #include "shell/Texts.h"
 
 #include <QFile>
@@ -126,7 +127,12 @@ public:
             const QDateTime modified = QFileInfo(m_o.input).lastModified();
             m_o.start = reader.durationMs() > 0 ? modified.addMSecs(-reader.durationMs()) : modified;
         }
-        // The output and its log are replaced, never appended to.
+        // The output and its log are replaced, never appended to; only regular files are.
+        for (const QString &path : {m_o.output, m_log.LogPath}) {
+            const QString why = ReplaceableOutput(path);
+            if (!why.isEmpty())
+                throw AppError(QStringLiteral("%1: %2; only a regular file is replaced").arg(path, why));
+        }
         QFile::remove(m_o.output);
         QFile::remove(m_log.LogPath);
         // Record: the file is named, the input opens (creating the file) and starts.

@@ -5,6 +5,7 @@
 #include "log/LogText.h"
 #include "platform/AppError.h"
 #include "shell/AppSettings.h"
+#include "shell/RegularFile.h"
 #include "shell/SettingsStore.h"
 #include "shell/Texts.h"
 #include "vox/OfflineVox.h"
@@ -203,6 +204,14 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
         return failed(o.output + QStringLiteral(": is the name of its own log; give the output another extension"));
     if (o.logging && QFileInfo(logPath).exists() && input.canonicalFilePath() == QFileInfo(logPath).canonicalFilePath())
         return failed(logPath + QStringLiteral(": is the input; the input is never overwritten"));
+    // Only a regular file is ever replaced: a FIFO, a device or a socket in the output's
+    // place is refused, with --force too.
+    for (const QString &path : {o.output, logPath}) {
+        const QString why = ReplaceableOutput(path);
+        if (!why.isEmpty() && !QFileInfo(path).isDir())
+            return failed(path + QStringLiteral(": ") + why
+                          + QStringLiteral("; only a regular file is replaced"));
+    }
     if (!parser.isSet(force)) {
         for (const QString &path : {o.output, logPath})
             if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())

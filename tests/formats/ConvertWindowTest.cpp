@@ -2,6 +2,7 @@
 // save dialog, overwrite question, format chooser and disk space: the three name cases and
 // their completion texts, the ways out before anything is converted, the failures, and the
 // next recording, which no conversion may change.
+#include "formats/BadSources.h"
 #include "support/AudioRig.h"
 #include "support/FormFixture.h"
 
@@ -13,8 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <ostream>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +27,11 @@ const QString kWaiting = QStringLiteral("Converting file.........please wait");
 WaveFormat recordable(const CodecManager &codecs, uint16_t tag) {
     const QList<WaveFormat> list = codecs.formats(tag);
     return list.isEmpty() ? WaveFormat{} : list.first();  // 8 kHz mono
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 std::optional<WaveInfo> waveInfo(const QString &path) {
@@ -192,12 +201,16 @@ TEST_P(Command, ConvertsOrLeavesEverythingAndNeverTouchesTheNextRecording) {
     EXPECT_FALSE(convertForm.ConvertBtn->isEnabled());
     EXPECT_EQ(convertForm.ConvertProgress->value(), 0);
     EXPECT_EQ(kept(), recordingBefore);
-    // No temporary file left beside T.
+    // No temporary file left beside T; the source's log copied beside it.
     QStringList expected = filesBefore;
     if (!expected.contains(QFileInfo(T).fileName()))
         expected << QFileInfo(T).fileName();
+    const QString targetLog = QFileInfo(T).completeBaseName() + QStringLiteral(".log");
+    if (!expected.contains(targetLog))
+        expected << targetLog;
     expected.sort();
     EXPECT_EQ(files(), expected);
+    EXPECT_EQ(fileBytes(path(targetLog)), fileBytes(path(QStringLiteral("night.log"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,6 +308,210 @@ TEST_F(ConvertWindow, MenuItemFollowsTheConvertButton) {
     EXPECT_FALSE(w->ConvertFile1->isEnabled());
     w->Enablecomps();
     EXPECT_TRUE(w->ConvertFile1->isEnabled());
+}
+
+// ---- Failures: the reason under the text, the bar empty, everything as it was --------------
+
+struct Failing {
+    const char *label;
+    bool mp3Garbage;  // the source: a valid MPEG Layer-3 record over random bytes
+    qint64 freeBytes;
+    const char *reason;
+};
+void PrintTo(const Failing &c, std::ostream *os) {
+    *os << c.label;
+}
+
+class FailureReasons : public ConvertWindow, public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(FailureReasons, SayWhyUnderTheTextAndChangeNothing) {
+    const Failing &c = GetParam();
+    QString S = source;
+    if (c.mp3Garbage) {
+        S = path(QStringLiteral("mp3garb.wav"));
+        ASSERT_TRUE(badsources::writeMp3Garbage(S));
+        f.dialogs.fileNames.enqueue(S);
+        w->Openwavfile1->trigger();
+        ASSERT_EQ(w->EditPlayFilename->text(), S);
+    }
+    f.diskSpace.free = c.freeBytes;
+    QFile old(path(QStringLiteral("small.wav")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old take");
+    old.close();
+    const auto before = badsources::folderState(f.dir.path());
+    const Playback playbackBefore = playback();
+    f.dialogs.fileNames.enqueue(path(QStringLiteral("small")));
+    f.dialogs.answers.enqueue(MsgResult::Yes);
+    f.formatChooser.answers.enqueue({FormatChoiceResult::Accepted, WaveFormat::pcm(8000, 16, 1)});
+    int highest = 0;
+    QObject::connect(convertForm.ConvertProgress, &QProgressBar::valueChanged,
+                     [&](int v) { highest = std::max(highest, v); });
+
+    w->ConvertFile1->trigger();
+
+    EXPECT_EQ(f.dialogs.errors, QStringList());
+    EXPECT_EQ(f.dialogs.messages.size(), 1);  // the overwrite question, answered Yes
+    EXPECT_EQ(badsources::folderState(f.dir.path()), before);
+    EXPECT_EQ(playback(), playbackBefore);
+    EXPECT_TRUE(convertForm.isVisible());
+    EXPECT_EQ(convertForm.ConvertLbl->text(), u"Unable to convert wave file");
+    EXPECT_TRUE(convertForm.ConvertReason->isVisibleTo(&convertForm));
+    EXPECT_TRUE(convertForm.ConvertReason->text().contains(QLatin1String(c.reason)))
+        << convertForm.ConvertReason->text().toStdString();
+    EXPECT_GE(convertForm.ConvertProgress->y(), convertForm.ConvertReason->geometry().bottom());
+    if (c.mp3Garbage) {
+        EXPECT_GT(highest, 0) << "the bar moved while the blocks went by";
+    }
+    EXPECT_EQ(convertForm.ConvertProgress->value(), 0);
+    EXPECT_TRUE(convertForm.ConvertBtn->isEnabled());
+    EXPECT_FALSE(convertForm.CancelBtn->isEnabled());
+
+    convertForm.ConvertBtn->click();
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(convertForm.ConvertReason->isVisibleTo(&convertForm));
+    EXPECT_EQ(convertForm.size(), QSize(249, 87));
+    EXPECT_EQ(convertForm.ConvertBtn->geometry(), QRect(88, 56, 75, 25));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureReasons,
+    ::testing::Values(Failing{"UndecodableSource", true, 10LL << 30, "no audio could be decoded"},
+                      Failing{"DiskFull", false, 10240, "Not enough free space on the disk"},
+                      Failing{"DiskSpaceUnknown", false, -1, "The free space of the disk cannot be read"}),
+    [](const ::testing::TestParamInfo<Failing> &i) { return std::string(i.param.label); });
+
+// ---- The file being converted is never the target -----------------------------------------
+
+struct OntoItself {
+    const char *label;
+    const char *typed;
+    const char *link;  // made before: "hard" or "soft" link to the source under the typed name
+};
+void PrintTo(const OntoItself &c, std::ostream *os) {
+    *os << c.label;
+}
+
+class SameTarget : public ConvertWindow, public ::testing::WithParamInterface<OntoItself> {};
+
+TEST_P(SameTarget, IsRefusedBeforeAnyQuestion) {
+    const OntoItself &c = GetParam();
+    if (c.link) {
+        const QString link = path(QString::fromLatin1(c.typed));
+        if (QByteArray(c.link) == "hard") {
+            ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(link).constData()), 0);
+        } else {
+            ASSERT_TRUE(QFile::link(source, link));
+        }
+    }
+    const auto before = badsources::folderState(f.dir.path());
+    const Playback playbackBefore = playback();
+    f.dialogs.fileNames.enqueue(path(QString::fromLatin1(c.typed)));
+    f.dialogs.answers.enqueue(MsgResult::Yes);
+    f.formatChooser.answers.enqueue(
+        {FormatChoiceResult::Accepted, recordable(*w->MMACM1, WaveTag::ImaAdpcm)});
+
+    w->ConvertFile1->trigger();
+
+    ASSERT_EQ(f.dialogs.errors.size(), 1);
+    EXPECT_TRUE(f.dialogs.errors[0].startsWith(QStringLiteral("Unable to convert wave file\n")));
+    EXPECT_TRUE(f.dialogs.errors[0].contains(QStringLiteral("is the file being converted")))
+        << f.dialogs.errors[0].toStdString();
+    EXPECT_EQ(f.dialogs.messages.size(), 0) << "no overwrite question";
+    EXPECT_EQ(f.formatChooser.calls.size(), 0);
+    EXPECT_EQ(badsources::folderState(f.dir.path()), before);
+    EXPECT_EQ(playback(), playbackBefore);
+    EXPECT_FALSE(convertForm.isVisible());
+    EXPECT_TRUE(w->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameTarget,
+                         ::testing::Values(OntoItself{"OwnNameWithoutExtension", "night", nullptr},
+                                           OntoItself{"OwnNameAsItIs", "night.wav", nullptr},
+                                           OntoItself{"HardLink", "twin.wav", "hard"},
+                                           OntoItself{"SymbolicLink", "alias.wav", "soft"}),
+                         [](const ::testing::TestParamInfo<OntoItself> &i) {
+                             return std::string(i.param.label);
+                         });
+
+// ---- Cancel: stops between blocks and leaves the target and the folder as they were --------
+
+class Cancel : public ConvertWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Cancel, StopsBetweenBlocksAndChangesNothing) {
+    const bool byCloseBox = GetParam();
+    const audiorig::Pcm pcm{8000, 8, 1};
+    ASSERT_TRUE(audiorig::writeWav(source, pcm, audiorig::tone(pcm, 440, 20000)));  // 20 blocks
+    f.dialogs.fileNames.enqueue(source);
+    w->Openwavfile1->trigger();
+    QFile old(path(QStringLiteral("small.wav")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old take");
+    old.close();
+    const auto before = badsources::folderState(f.dir.path());
+    const Playback playbackBefore = playback();
+    f.dialogs.fileNames.enqueue(path(QStringLiteral("small")));
+    f.dialogs.answers.enqueue(MsgResult::Yes);
+    f.formatChooser.answers.enqueue({FormatChoiceResult::Accepted, recordable(*w->MMACM1, WaveTag::Gsm610)});
+    // The user cancels once two blocks of twenty are done.
+    int highest = 0;
+    bool cancelEnabled = false;
+    QObject::connect(convertForm.ConvertProgress, &QProgressBar::valueChanged, [&](int v) {
+        highest = std::max(highest, v);
+        if (v != 100)
+            return;
+        cancelEnabled = convertForm.CancelBtn->isEnabled() && !convertForm.ConvertBtn->isEnabled();
+        if (byCloseBox)
+            convertForm.close();
+        else
+            convertForm.CancelBtn->click();
+    });
+
+    w->ConvertFile1->trigger();
+
+    EXPECT_TRUE(cancelEnabled);
+    EXPECT_EQ(highest, 100) << "no block after the one during which Cancel was pressed";
+    EXPECT_EQ(f.dialogs.errors, QStringList());
+    EXPECT_EQ(badsources::folderState(f.dir.path()), before);
+    EXPECT_EQ(playback(), playbackBefore);
+    EXPECT_TRUE(convertForm.isVisible());
+    EXPECT_EQ(convertForm.ConvertLbl->text(), u"Conversion cancelled");
+    EXPECT_EQ(convertForm.ConvertProgress->value(), 0);
+    EXPECT_TRUE(convertForm.ConvertBtn->isEnabled());
+    EXPECT_FALSE(convertForm.CancelBtn->isEnabled());
+    EXPECT_FALSE(w->isEnabled());
+
+    convertForm.ConvertBtn->click();
+    EXPECT_FALSE(convertForm.isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(convertForm.ConvertLbl->text(), kWaiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Cancel, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "CloseBox" : "CancelButton");
+                         });
+
+// ---- The log beside the target -----------------------------------------------------------
+
+TEST_F(ConvertWindow, ALogAlreadyBesideTheTargetIsLeftAloneAndTheUserTold) {
+    QFile theirs(path(QStringLiteral("small.log")));
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.write("their own notes");
+    theirs.close();
+    f.dialogs.fileNames.enqueue(path(QStringLiteral("small")));
+    f.formatChooser.answers.enqueue(
+        {FormatChoiceResult::Accepted, recordable(*w->MMACM1, WaveTag::ImaAdpcm)});
+
+    w->ConvertFile1->trigger();
+
+    EXPECT_EQ(f.dialogs.errors, QStringList());
+    EXPECT_EQ(convertForm.ConvertLbl->text(), QStringLiteral("   File Conversion Complete    "));
+    EXPECT_EQ(convertForm.ConvertReason->text(), u"small.log already exists and was left as it was");
+    EXPECT_TRUE(convertForm.ConvertReason->isVisibleTo(&convertForm));
+    EXPECT_EQ(convertForm.ConvertProgress->value(), 1000);
+    EXPECT_EQ(fileBytes(path(QStringLiteral("small.log"))), "their own notes");
+    EXPECT_TRUE(waveInfo(path(QStringLiteral("small.wav"))));
 }
 
 }  // namespace

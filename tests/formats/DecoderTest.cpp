@@ -137,6 +137,35 @@ TEST(Decoder, UnknownTagsAndUnusableRecordsAreRefused) {
     EXPECT_THROW(FormatDecoder{WaveFormat::pcm(0, 16, 1)}, AppError);
 }
 
+// A width the decoders do not take is named, so that the message does not read as "PCM is
+// not supported".
+TEST(Decoder, RefusalNamesTheWidthOfPcm) {
+    const struct {
+        WaveFormat format;
+        const char *says;
+    } cases[] = {
+        {WaveFormat::pcm(8000, 5, 1), "5-bit PCM is not supported"},
+        {WaveFormat::pcm(8000, 12, 1), "12-bit PCM is not supported"},
+        {WaveFormat::pcm(44100, 20, 2), "20-bit PCM is not supported"},
+        {WaveFormat::pcm(8000, 64, 1), "64-bit PCM is not supported"},
+        {extensible(WaveTag::Pcm, 12, 2, 3), "12-bit PCM is not supported"},
+        {extensible(WaveTag::IeeeFloat, 16, 1, 4), "16-bit floating-point audio is not supported"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(FormatDecoder::canDecode(c.format)) << c.says;
+        EXPECT_EQ(FormatDecoder::unsupportedText(c.format), QLatin1String(c.says));
+        try {
+            FormatDecoder decoder(c.format);
+            ADD_FAILURE() << "decodes " << c.says;
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.message(), QLatin1String(c.says));
+        }
+    }
+    WaveFormat unknown = WaveFormat::pcm(8000, 8, 1);
+    unknown.formatTag = 0x1234;
+    EXPECT_EQ(FormatDecoder::unsupportedText(unknown), u"No decoder for wave format tag 0x1234");
+}
+
 TEST(Encoder, RefusesFormatsItCannotMake) {
     WaveFormat f = WaveFormat::pcm(8000, 16, 1);
     f.formatTag = 0x0022;

@@ -3,11 +3,11 @@ sentrel_test(formats_conversion_test
   LIBS sentrel_formats
   TIMEOUT 600)
 sentrel_test(formats_convert_window_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConvertWindowTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConvertWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BadSources.h
   LIBS sentrel_window
   GUI TIMEOUT 300)
 sentrel_test(formats_convert_command_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConvertCommandTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConvertCommandTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BadSources.h
   LIBS sentrel_formats
   TIMEOUT 300)
 add_dependencies(formats_convert_command_test Sentrel)

@@ -217,6 +217,31 @@ TEST_F(WaveDir, NamingSomethingThatIsNotAFileIsRefusedAtOnce) {
     }
 }
 
+// A new recording replaces only a regular file: a FIFO in its place, or a link to one, is
+// refused at once and left where it is.
+TEST_F(WaveDir, CreatingOverSomethingThatIsNotARegularFileIsRefused) {
+    const QString fifo = path("fifo.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = path("link.wav");
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const QString &name : {fifo, link}) {
+        HangGuard guard(10000, "creating " + name.toStdString());
+        TMMWave w;
+        try {
+            w.create(name, WaveFormat::pcm(8000, 8, 1));
+            ADD_FAILURE() << "created " << name.toStdString();
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Unable to create wave file"));
+        }
+        EXPECT_FALSE(w.isOpen());
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 // --- Layout edge cases ----------------------------------------------------------------
 
 TEST_F(WaveDir, CompressedFormatHasFactAfterDataThenList) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThread>
 #include <functional>
+#include <sys/resource.h>
 
 namespace programrun {
 
@@ -34,6 +35,35 @@ inline Result run(const QString &program, const QStringList &args, const QProces
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
+    p.start(program, args);
+    Result r;
+    r.started = p.waitForStarted(10000);
+    if (!r.started)
+        return r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+// As run(), with the child's address space limited to addressSpaceBytes (RLIMIT_AS), so a
+// program that would take the machine's memory fails inside the limit instead. The time
+// limit is only against hanging.
+inline Result runBounded(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                         const QString &workDir, int timeoutMs, qint64 addressSpaceBytes) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.setChildProcessModifier([addressSpaceBytes] {
+        const rlimit limit{rlim_t(addressSpaceBytes), rlim_t(addressSpaceBytes)};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
     p.start(program, args);
     Result r;
     r.started = p.waitForStarted(10000);

@@ -1,5 +1,6 @@
 // sentrel-vox from the command line: its refusals and failures, and what it writes for
 // inputs at the ends of the range (only silence, loud throughout, triggers 0 and 100).
+#include "formats/BadSources.h"
 #include "formats/CodecManager.h"
 #include "log/ActivityLog.h"
 #include "log/LogText.h"
@@ -305,6 +306,57 @@ TEST_F(VoxCommandTest, NoLogAndStart) {
         << rows.first().toStdString();
     EXPECT_TRUE(rows.last().startsWith(locale.toString(QDate(2026, 7, 5), QLocale::ShortFormat) + u','))
         << rows.last().toStdString();
+}
+
+// Files that must be refused at once, through the real program under a memory limit and a
+// time limit (against hanging only): absurd declared rates (12 KB declaring 889,200,448 Hz
+// once took the program to a gigabyte; 1 Hz became hours of input), a FIFO as the input
+// (once opened and waited on for ever), and a FIFO in the place of the output or its log
+// (once removed by --force).
+TEST_F(VoxCommandTest, BadFilesAreRefusedAtOnce) {
+    using namespace badsources;
+    ASSERT_TRUE(writePcmAtRate(path("rate1.wav"), 1));
+    ASSERT_TRUE(writePcmAtRate(path("rate10.wav"), 10));
+    ASSERT_TRUE(writePcmAtRate(path("rate889200448.wav"), 889200448));
+    ASSERT_TRUE(makeFifo(path("fifo-in.wav")));
+    ASSERT_TRUE(makeFifo(path("fifo-out.wav")));
+    ASSERT_TRUE(makeFifo(path("fifo-log.log")));
+    const QString in = input("in.wav", voxsignal::halfMinute());
+
+    const struct {
+        const char *label;
+        QStringList args;
+        QString says;
+    } cases[] = {
+        {"declares 1 Hz",
+         {path("rate1.wav"), path("out1.wav")},
+         "rate1.wav: The sample rate of 1 Hz is not one a sound card can have (1000 to 768000 Hz)"},
+        {"declares 10 Hz", {path("rate10.wav"), path("out10.wav")}, "The sample rate of 10 Hz is not"},
+        {"declares 889200448 Hz",
+         {path("rate889200448.wav"), path("outbig.wav")},
+         "The sample rate of 889200448 Hz is not"},
+        {"FIFO as the input", {path("fifo-in.wav"), path("outfifo.wav")}, "fifo-in.wav: Not a regular file"},
+        {"FIFO as the output",
+         {in, path("fifo-out.wav"), "--force"},
+         "fifo-out.wav: Not a regular file; only a regular file is replaced"},
+        {"FIFO as the output, no --force",
+         {in, path("fifo-out.wav")},
+         "fifo-out.wav: Not a regular file; only a regular file is replaced"},
+        {"FIFO as the log",
+         {in, path("fifo-log.wav"), "--force"},
+         "fifo-log.log: Not a regular file; only a regular file is replaced"},
+    };
+    for (const auto &c : cases) {
+        const auto before = folderState(dir.path());
+        const programrun::Result r = programrun::runBounded(
+            voxProgram(), c.args, programrun::withoutDisplay(), dir.path(), 30000, 1536LL << 20);
+        EXPECT_TRUE(r.finished) << c.label << ": did not end";
+        EXPECT_EQ(r.exitCode, 1) << c.label << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << c.label << ": " << r.err.toStdString();
+        EXPECT_EQ(folderState(dir.path()), before) << c.label;
+    }
+    for (const char *fifo : {"fifo-in.wav", "fifo-out.wav", "fifo-log.log"})
+        EXPECT_TRUE(isFifo(path(fifo))) << fifo;
 }
 
 }  // namespace

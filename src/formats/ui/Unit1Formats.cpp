@@ -9,6 +9,7 @@
 #include "formats/ui/ConvertFrm.h"
 #include "playback/WavePlayer.h"
 #include "shell/Convert.h"
+#include "shell/RegularFile.h"
 #include "shell/Texts.h"
 #include "widgets/TMMSlider.h"
 
@@ -31,18 +32,29 @@ struct SaveName {
     NameCase found;
 };
 
+// The file a typed name stands for.
+SaveName TypedNameFile(const QString &N) {
+    const QString withExtension = N + QStringLiteral(".wav");
+    if (QFileInfo::exists(withExtension))
+        return {withExtension, NameCase::WavExists};
+    if (QFileInfo::exists(N))
+        return {N, NameCase::TypedExists};
+    return {withExtension, NameCase::New};
+}
+
+// Asks before an existing file is used; nothing when the user declines.
+std::optional<SaveName> ConfirmedName(Dialogs &dialogs, const SaveName &name) {
+    if (name.found == NameCase::New)
+        return name;
+    if (dialogs.messageBox(kOverwriteQuestion, {}, MsgType::Warning, MsgButtons::YesNo) == MsgResult::Yes)
+        return name;
+    return std::nullopt;
+}
+
 // The file a typed name stands for, asking before an existing one is used; nothing when
 // the user declines.
 std::optional<SaveName> FileForTypedName(Dialogs &dialogs, const QString &N) {
-    const QString withExtension = N + QStringLiteral(".wav");
-    const auto confirmed = [&] {
-        return dialogs.messageBox(kOverwriteQuestion, {}, MsgType::Warning, MsgButtons::YesNo) == MsgResult::Yes;
-    };
-    if (QFileInfo::exists(withExtension))
-        return confirmed() ? std::optional(SaveName{withExtension, NameCase::WavExists}) : std::nullopt;
-    if (QFileInfo::exists(N))
-        return confirmed() ? std::optional(SaveName{N, NameCase::TypedExists}) : std::nullopt;
-    return SaveName{withExtension, NameCase::New};
+    return ConfirmedName(dialogs, TypedNameFile(N));
 }
 
 // The menu item takes the enabled state that the toolbar button is given.
@@ -195,8 +207,15 @@ void TForm1::convert() {
     const QString N = Seams.dialogs->saveFileName(SaveDialog1);
     if (N.isEmpty())
         return;
-    // 4.
-    const std::optional<SaveName> name = FileForTypedName(*Seams.dialogs, N);
+    // 4. The file being converted is never the target: refused before any question.
+    const SaveName typed = TypedNameFile(N);
+    if (SameFile(S, typed.file))
+        throw AppError(
+            QString::fromLatin1(kUnableToConvert) + u'\n'
+            + QStringLiteral("%1 is the file being converted; a file is never converted onto itself. "
+                             "Choose another name.")
+                  .arg(typed.file));
+    const std::optional<SaveName> name = ConfirmedName(*Seams.dialogs, typed);
     if (!name)
         return;
     const QString T = name->file;
@@ -216,7 +235,7 @@ void TForm1::convert() {
     setEnabled(false);
     if (ConvertForm) {
         ConvertForm->MainWindow = this;
-        ConvertForm->Converting = true;
+        ConvertForm->BeginConversion();
         ConvertForm->show();
     }
     // 8. A failure, or nothing written, leaves the playback window on S and the conversion
@@ -229,25 +248,30 @@ void TForm1::convert() {
     seams.codecError = [this](const QString &message) {
         Seams.dialogs->messageBox(message, {}, MsgType::Error, MsgButtons::Ok);
     };
+    if (ConvertForm)
+        seams.cancelRequested = [this] { return ConvertForm->CancelRequested; };
     QString outcome = C;
+    QString reason;  // the second line: why it failed, or what became of the log
     try {
-        if (ConvertFile(S, T, *format, seams))
+        if (ConvertFile(S, T, *format, seams)) {
             ShowConvertedFile(T);  // 9.
-        else
+            reason = CopyConversionLog(S, T).text();
+        } else {
             outcome = kNothingConverted;
+        }
+    } catch (const ConversionFailure &e) {
+        outcome = e.message();
+        reason = e.reason();
     } catch (const AppError &e) {
         outcome = e.message();
     }
     if (outcome != C)
         EditPlayFilename->setText(S);
     // 10.
-    if (ConvertForm) {
-        ConvertForm->Converting = false;
-        ConvertForm->ConvertBtn->setEnabled(true);
-        ConvertForm->SetText(outcome);
-    } else {
+    if (ConvertForm)
+        ConvertForm->EndConversion(outcome, reason, outcome != C);
+    else
         setEnabled(true);
-    }
     // 11.
     if (outcome == C)
         LogWin->clear();
