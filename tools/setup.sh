@@ -79,7 +79,12 @@ install_test_packages() {
 }
 
 configure_and_build() {
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    local generator=()
+    # Ninja for a new build folder (an existing one keeps the generator it was made with).
+    if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+        generator=(-G Ninja)
+    fi
+    cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$build" -j "$jobs"
 }
 
