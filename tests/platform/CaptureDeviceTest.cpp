@@ -197,8 +197,8 @@ TEST_F(CaptureDeviceTest, AnInputThatStopsDeliveringIsLostAfterAboutTwoSeconds) 
     device.close();
 }
 
-// A process that is stopped (SIGSTOP, here for four seconds) comes back to sound that waited
-// at the server: its own pause is no silence of the input, and nothing is lost.
+// A process that is stopped (SIGSTOP, here for twelve seconds: shorter stops do not show the fault) comes
+// back to sound that waited at the server: its own pause is no silence of the input, and nothing is lost.
 TEST_F(CaptureDeviceTest, AStoppedProgramTakesUpItsInputAgain) {
     PulseCaptureDevice device;
     qint64 got = 0;
@@ -213,11 +213,12 @@ TEST_F(CaptureDeviceTest, AStoppedProgramTakesUpItsInputAgain) {
     const qint64 pid = QCoreApplication::applicationPid();
     ASSERT_TRUE(QProcess::startDetached(
         QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("sleep 0.5; kill -STOP %1; sleep 4; kill -CONT %1").arg(pid)}));
+        {QStringLiteral("-c"),
+         QStringLiteral("sleep 0.5; kill -STOP %1; sleep 12; kill -CONT %1").arg(pid)}));
     // Stopped somewhere in here; then the backlog comes and the input goes on.
-    runEventsFor(8000);
+    runEventsFor(16000);
     const qint64 ms = t.elapsed();
-    std::printf("after a stop of 4 s: %lld ms of sound in %lld ms\n", static_cast<long long>(got / 8),
+    std::printf("after a stop of 12 s: %lld ms of sound in %lld ms\n", static_cast<long long>(got / 8),
                 static_cast<long long>(ms));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_GT(got, (ms - 1000) * 8) << "sound kept by the server while stopped was not taken";

@@ -229,7 +229,8 @@ void TForm1::ChangeHourlyFile(const QDateTime &now) {
     SetStatusPanel(
         1, ProgramEndTimer->isActive() ? QStringLiteral("Mode: Programmed") : QStringLiteral("Mode: OTR"));
     PosTimerTimer(nullptr);
-    // The burst goes on as the new log's first row, from 0.
+    // The burst goes on as the new log's first row, from 0, dated at the change.
+    Timer4Timer(nullptr);
     if (rowOpen && logError.isEmpty()) {
         try {
             BurstStart();
