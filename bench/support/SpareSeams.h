@@ -36,6 +36,10 @@ public:
         ++errors;
         std::printf("error: %s\n", qPrintable(message));
     }
+    void noticeBox(const QString &message) override {
+        ++errors;
+        std::printf("notice: %s\n", qPrintable(message));
+    }
     QString openFileName(const FileDialogSpec &) override { return openFile; }
     QString saveFileName(const FileDialogSpec &) override { return {}; }
 };

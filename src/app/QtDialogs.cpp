@@ -34,6 +34,14 @@ void QtDialogs::errorBox(const QString &message) {
     box.exec();
 }
 
+void QtDialogs::noticeBox(const QString &message) {
+    auto *box = new QMessageBox(QMessageBox::Critical, QApplication::applicationName(), message,
+                                QMessageBox::Ok, m_parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 QString QtDialogs::openFileName(const FileDialogSpec &dialog) {
     return QFileDialog::getOpenFileName(m_parent, dialog.title, dialog.directory, dialog.filter);
 }

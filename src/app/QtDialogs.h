@@ -13,6 +13,7 @@ public:
 
     MsgResult messageBox(const QString &text, const QString &caption, MsgType type, MsgButtons buttons) override;
     void errorBox(const QString &message) override;
+    void noticeBox(const QString &message) override;
     QString openFileName(const FileDialogSpec &dialog) override;
     // Asks no overwrite question of its own: the caller asks its own.
     QString saveFileName(const FileDialogSpec &dialog) override;

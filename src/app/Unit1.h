@@ -278,10 +278,28 @@ public:
     // Captured sound was lost (the window was held up for minutes): tells the user and the
     // program's log how much.
     void WaveIn1Lost(qint64 Ms);
+    // The input now captures from another input (the one in use was removed): said on
+    // standard error and in the recording's log; the recording goes on.
+    void WaveIn1Notice(const QString &Message);
     // Record failed after the file was created: the input is closed and the file, which
     // never received sound, removed.
     void AbandonFailedRecording();
+    // A failed Record or Monitor Input leaves the window idle, as after a Close.
+    void ReturnToIdle();
+    // Record on a disk without room for a buffer is refused with the reason (AppError).
+    void RefuseRecordingOnFullDisk(const QString &path);
+    // The recording closed itself (full disk, failed write): said in a non-modal error box,
+    // on standard error and as a notice line in its log.
+    void ReportRecordingCutShort(TMMWaveFile::CloseCause cause);
+    // The status strip's text: the state ("Recording", "Standby"), then DiskWarning if any.
+    void ShowRecordStatus(const QString &state);
+    // While recording, when the disk will be full within ten minutes of sound: what the
+    // status strip adds. Empty otherwise; refreshed with the free space.
+    QString DiskWarning;
     void WaveFile1Close(QObject *Sender);
+    // A recording closed during a burst (Close, a full disk, a lost input, the end of an
+    // event): the burst's log row is finished at the recording's length.
+    void FinishBurstOfClosedRecording();
     // Record's naming (step 7) and its opening and starting of the chain (step 8), shared
     // with the programmed event's start. `programmed`: the mode panel reads
     // "Mode: Programmed" and the log window is left as arming left it.
@@ -419,6 +437,14 @@ public:
     void LockForProgrammedEvent();
     // The event's start: Record's steps with the event's differences.
     void StartProgrammedRecording();
+    // Where the hourly rule counts from for the file being recorded: when Record or the hourly
+    // change opened it, or when the hourly switch was turned on, if later.
+    QDateTime HourlyCountsFrom;
+    // The hourly file change at `now`: the file ends and the next, named for the hour's first
+    // second, begins between two buffers while the input keeps running; the gate's state, a
+    // programmed event and a burst in progress go on in the new file (the burst's row is
+    // finished in the old log at the old file's end and begun again at 0 in the new one).
+    void ChangeHourlyFile(const QDateTime &now);
 
     // ---- Formats (formats/ui/Unit1Formats.cpp) ----
     void Open1Click(QObject *Sender);

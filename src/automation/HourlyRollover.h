@@ -1,9 +1,23 @@
 #pragma once
-// The seconds of every hour at which the hourly rollover acts, as the "nn:ss" text of the
-// clock's minutes and seconds (`filehour`): the open recording is closed in the hour's first
-// second and a new one started in the next, so about one second of input falls between two
-// hourly files. Pure.
-#include <QStringView>
+// When the hourly file change falls due. With the hourly switch on, the recording changes to
+// a new file at the start of every hour: the input keeps running, and each captured buffer
+// goes either into the file that ends at the hour or into the one that begins there, named
+// for the hour's first second (`...-hh0001.wav`). Pure.
+#include <QDateTime>
+#include <QTime>
 
-inline constexpr QStringView kRolloverCloseSecond = u"00:00";
-inline constexpr QStringView kRolloverStartSecond = u"00:01";
+// True when an hour has begun since the file that is being recorded was opened at `opened`
+// (local times): the file is changed once per hour, a tick that comes late changes it late
+// rather than an hour late, and a file opened within an hour's first second is not changed
+// until the next hour.
+inline bool HourlyChangeDue(const QDateTime &opened, const QDateTime &now) {
+    if (!opened.isValid() || !now.isValid())
+        return false;
+    const QDateTime hourStart(now.date(), QTime(now.time().hour(), 0));
+    return opened < hourStart && hourStart <= now;
+}
+
+// The time part of the name of the file that begins at the hour of `now`: its first second.
+inline QTime HourlyFileTime(const QDateTime &now) {
+    return QTime(now.time().hour(), 0, 1);
+}

@@ -172,6 +172,17 @@ void ActivityLog::AddNotice(const QString &text) {
     m_notices.append({log, text});
 }
 
+void ActivityLog::FlushNotices() {
+    const QStringList waiting = pendingNotices();
+    if (waiting.isEmpty() || !LogFileExists(LogPath) || RowInProgress())
+        return;
+    QString text;
+    for (const QString &notice : waiting)
+        text += QLatin1String(kStampPrefix) + notice + QLatin1String(kLineEnd);
+    takeNotices();
+    append(ChangeFileExt(LogPath, QStringLiteral(".log")), EncodeLogText(text), true);
+}
+
 BurstStartResult ActivityLog::BurstStart(const QString &dateText, const QString &timeText,
                                          const QString &actualRecordTime, qint32 recordedMs) {
     BurstStartResult r;

@@ -88,9 +88,13 @@ public:
 
     // A notice of the program's own about the recording at LogPath (sound that could not be
     // kept): written at once as an "Activity: " line when that log exists and no row is in
-    // progress, else before the next burst's row of the same log (after any stamp). A notice
-    // still waiting when the recording changes is dropped with it. Throws AppError.
+    // progress, else before the next burst's row of the same log (after any stamp), or by
+    // FlushNotices once that row is complete. A notice still waiting when the recording
+    // changes is dropped with it. Throws AppError.
     void AddNotice(const QString &text);
+    // Writes the notices waiting for the log at LogPath now, when it exists and no row is in
+    // progress (a recording closed during a burst, once its row is finished). Throws AppError.
+    void FlushNotices();
     // Notices waiting for the next row of the log at LogPath.
     QStringList pendingNotices() const;
 

@@ -21,6 +21,9 @@ public:
     using ErrorHandler = std::function<void(const QString &message)>;  // device lost while running
     // Captured bytes (of the open format) that the device could not keep for the handler.
     using LossHandler = std::function<void(qint64 bytes)>;
+    // Something the user should know that does not stop the capture (the input in use was
+    // removed and the capture goes on from another one): a sentence for the user.
+    using NoticeHandler = std::function<void(const QString &message)>;
 
     virtual ~CaptureDevice() = default;
     // Each throws AppError with the system's text when the device refuses.
@@ -41,10 +44,12 @@ public:
     void setDataHandler(DataHandler h) { m_data = std::move(h); }
     void setErrorHandler(ErrorHandler h) { m_error = std::move(h); }
     void setLossHandler(LossHandler h) { m_loss = std::move(h); }
+    void setNoticeHandler(NoticeHandler h) { m_notice = std::move(h); }
 
 protected:
     DataHandler m_data;
     ErrorHandler m_error;
     LossHandler m_loss;
+    NoticeHandler m_notice;
     qint64 m_deliveryBytes = 0;
 };

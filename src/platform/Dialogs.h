@@ -20,6 +20,9 @@ public:
                                  MsgButtons buttons) = 0;
     // The standard error box: the message and an OK button.
     virtual void errorBox(const QString &message) = 0;
+    // An error box that does not wait for its OK (non-modal): the program, and a recording,
+    // go on while it is shown. For what goes wrong while nobody may be watching.
+    virtual void noticeBox(const QString &message) = 0;
     // Chosen path, or an empty text when the user cancelled.
     virtual QString openFileName(const FileDialogSpec &dialog) = 0;
     virtual QString saveFileName(const FileDialogSpec &dialog) = 0;

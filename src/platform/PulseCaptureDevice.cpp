@@ -4,6 +4,9 @@
 #include "platform/PulseConnection.h"
 #include "platform/StreamProperties.h"
 
+#include <pulse/introspect.h>
+#include <pulse/stream.h>
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -42,6 +45,19 @@ struct PulseCaptureDevice::Shared {
     std::atomic<bool> failurePosted{false};
     QElapsedTimer clock;                     // started once; monotonic
     std::atomic<qint64> lastDataMs{-1};      // clock value of the last sound, -1 before any
+    std::atomic<quint64> pings{0};           // questions asked of the server
+
+    // Called on the server's thread with the server's answer to question `ping`.
+    void answered(quint64 ping) {
+        if (owner)
+            QMetaObject::invokeMethod(
+                owner.data(),
+                [o = owner, ping] {
+                    if (o)
+                        o->serverAnswered(ping);
+                },
+                Qt::QueuedConnection);
+    }
 
     // Called on the server's thread: the stream has sound to read.
     void read(pa_stream *s) {
@@ -76,6 +92,23 @@ struct PulseCaptureDevice::Shared {
             QMetaObject::invokeMethod(owner.data(), [o = owner] { if (o) o->handOver(); }, Qt::QueuedConnection);
     }
 
+    QByteArray sourceName;  // the input the stream records from; touched with the loop's lock
+
+    // Called on the server's thread (lock held) when the server moved the stream to another
+    // input: asks whether the old one is still there, then tells the UI thread.
+    void moved(pa_stream *s);
+    void tellMoved(const QByteArray &from, const QByteArray &to, bool removed) {
+        if (!owner)
+            return;
+        QMetaObject::invokeMethod(
+            owner.data(),
+            [o = owner, f = QString::fromUtf8(from), t = QString::fromUtf8(to), removed] {
+                if (o)
+                    o->inputMoved(f, t, removed);
+            },
+            Qt::QueuedConnection);
+    }
+
     // Called on the server's thread when the stream or the connection ends by itself.
     void ended() {
         if (!running || failurePosted.exchange(true) || !owner)
@@ -95,11 +128,57 @@ void onStreamState(pa_stream *s, void *userdata) {
     shared->connection.signal();
 }
 
+// One question waits at a time: the answer is to the last one asked.
+void onPingAnswer(pa_context *, const pa_server_info *, void *userdata) {
+    auto *shared = static_cast<PulseCaptureDevice::Shared *>(userdata);
+    shared->answered(shared->pings.load());
+}
+
+struct MoveCheck {
+    PulseCaptureDevice::Shared *shared;
+    QByteArray from, to;
+    bool found = false;
+};
+
+void onMovedFromInfo(pa_context *, const pa_source_info *info, int eol, void *userdata) {
+    auto *q = static_cast<MoveCheck *>(userdata);
+    if (eol == 0) {
+        if (info)
+            q->found = true;
+        return;
+    }
+    q->shared->tellMoved(q->from, q->to, !q->found);
+    delete q;
+}
+
+void onStreamMoved(pa_stream *s, void *userdata) {
+    static_cast<PulseCaptureDevice::Shared *>(userdata)->moved(s);
+}
+
 void onStreamRead(pa_stream *s, size_t, void *userdata) {
     static_cast<PulseCaptureDevice::Shared *>(userdata)->read(s);
 }
 
 }  // namespace
+
+void PulseCaptureDevice::Shared::moved(pa_stream *s) {
+    const char *name = pa_stream_get_device_name(s);
+    const QByteArray to = name ? QByteArray(name) : QByteArray();
+    const QByteArray from = std::exchange(sourceName, to);
+    if (from == to)
+        return;
+    auto *q = new MoveCheck{this, from, to};
+    pa_context *context = connection.context();
+    pa_operation *op = context && !from.isEmpty()
+                           ? pa_context_get_source_info_by_name(context, from.constData(), onMovedFromInfo, q)
+                           : nullptr;
+    if (op) {
+        pa_operation_unref(op);
+        return;
+    }
+    tellMoved(from, to, true);
+    delete q;
+}
 
 PulseCaptureDevice::PulseCaptureDevice(int bufferMs, QObject *parent) : QObject(parent), m_bufferMs(bufferMs) {
     // Before the first connection to the sound server: it names our stream.
@@ -188,6 +267,8 @@ void PulseCaptureDevice::start() {
             } else {
                 pa_stream_set_state_callback(s.stream, onStreamState, &s);
                 pa_stream_set_read_callback(s.stream, onStreamRead, &s);
+                pa_stream_set_moved_callback(s.stream, onStreamMoved, &s);
+                s.sourceName = m_sourceName.toUtf8();
                 const QByteArray source = m_sourceName.toUtf8();
                 if (pa_stream_connect_record(s.stream, source.constData(), &attr, PA_STREAM_ADJUST_LATENCY)
                         < 0
@@ -204,7 +285,15 @@ void PulseCaptureDevice::start() {
     }
     m_running = true;
     m_startedAtMs = s.clock.elapsed();
-    m_watchdog.start(kFirstDataLimitMs);
+    m_countFromMs = m_startedAtMs;
+    m_ping = 0;
+    armWatchdog(kFirstDataLimitMs);
+}
+
+void PulseCaptureDevice::armWatchdog(qint64 inMs) {
+    inMs = std::max<qint64>(1, inMs);
+    m_checkDueMs = m_shared->clock.elapsed() + inMs;
+    m_watchdog.start(int(inMs));
 }
 
 void PulseCaptureDevice::stop() {
@@ -271,14 +360,69 @@ void PulseCaptureDevice::handOver() {
 void PulseCaptureDevice::checkAlive() {
     if (!m_running || !m_shared)
         return;
-    const qint64 last = m_shared->lastDataMs;
-    const qint64 now = m_shared->clock.elapsed();
+    Shared &s = *m_shared;
+    const qint64 now = s.clock.elapsed();
+    // Woken late: this process was held (stopped, or the machine slept), and the sound the
+    // server kept meanwhile has not been read yet. That time is no silence of the input.
+    if (now - m_checkDueMs > kLateMs) {
+        m_countFromMs = now;
+        m_ping = 0;
+        armWatchdog(kSilentLimitMs);
+        return;
+    }
+    const qint64 last = s.lastDataMs;
     // Before the first sound the clock runs from the start (the stream was made then).
-    const qint64 deadline = last < 0 ? m_startedAtMs + kFirstDataLimitMs : last + kSilentLimitMs;
-    if (now >= deadline)
-        fail(QString::fromLatin1(kLost));
-    else
-        m_watchdog.start(int(deadline - now));
+    const qint64 deadline = last < 0 && m_countFromMs == m_startedAtMs
+                                ? m_startedAtMs + kFirstDataLimitMs
+                                : std::max(last, m_countFromMs) + kSilentLimitMs;
+    if (now < deadline) {
+        m_ping = 0;
+        armWatchdog(deadline - now);
+        return;
+    }
+    // Silent too long, as far as this process can tell: the server's answer comes after the
+    // sound it sent before it, so it tells whether the silence is the input's.
+    if (m_ping == 0) {
+        m_ping = ++s.pings;
+        m_lastDataAtPing = last;
+        pa_operation *op = nullptr;
+        {
+            PulseLock lock(s.connection.loop());
+            if (s.connection.context())
+                op = pa_context_get_server_info(s.connection.context(), onPingAnswer, &s);
+            if (op)
+                pa_operation_unref(op);
+        }
+        if (!op) {
+            fail(QString::fromLatin1(kLost));
+            return;
+        }
+    }
+    // No answer yet: the server itself may be held; look again later.
+    armWatchdog(kSilentLimitMs);
+}
+
+void PulseCaptureDevice::serverAnswered(quint64 ping) {
+    if (!m_running || !m_shared || ping != m_ping)
+        return;
+    m_ping = 0;
+    if (m_shared->lastDataMs != m_lastDataAtPing) {
+        checkAlive();  // sound came after all: the silence is counted from it
+        return;
+    }
+    fail(QString::fromLatin1(kLost));
+}
+
+void PulseCaptureDevice::inputMoved(const QString &from, const QString &to, bool removed) {
+    if (!m_running)
+        return;
+    m_sourceName = to;
+    const QString text =
+        removed ? QStringLiteral("The input in use (%1) was removed; the recording goes on from %2.")
+                      .arg(from, to)
+                : QStringLiteral("The input changed from %1 to %2; the recording goes on.").arg(from, to);
+    if (m_notice)
+        m_notice(text);
 }
 
 void PulseCaptureDevice::fail(const QString &message) {

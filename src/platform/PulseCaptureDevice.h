@@ -12,9 +12,18 @@
 // thread held up (a slow disk, a modal box) loses nothing for at least KeepMs. Beyond that
 // the oldest sound is dropped and the loss handler says how much.
 //
-// A started input that delivers nothing for SilentLimitMs (FirstDataLimitMs before its
-// first sound) counts as lost, as does a stream the server ends (its input removed, the
-// server gone): the error handler runs from the event loop with the text of a lost device.
+// A stream the server ends (its input removed with nothing to move to, the server gone) is a
+// lost device: the error handler runs from the event loop with the text of a lost device.
+// Silence counts only while this process and the server both run: when a started input has
+// delivered nothing for SilentLimitMs (FirstDataLimitMs before its first sound), the server
+// is asked for an answer, which comes after whatever sound it sent before; the input is lost
+// when the server answers and no sound has come. A check that comes late (the process was
+// stopped, say by SIGSTOP, or the machine slept) counts the silence afresh from then, and a
+// server that does not answer (itself stopped) is waited for.
+//
+// When the server moves the stream to another input (the one in use was removed, or the user
+// moved it in the volume control), the capture goes on from there and the notice handler
+// says which input it now is and whether the old one is gone.
 //
 // Calls and handlers on the UI thread only.
 #include "platform/CaptureDevice.h"
@@ -54,6 +63,9 @@ public:
 private:
     void handOver();
     void checkAlive();
+    void armWatchdog(qint64 inMs);
+    void serverAnswered(quint64 ping);
+    void inputMoved(const QString &from, const QString &to, bool removed);
     void fail(const QString &message);
     void disconnectStream();
     void disconnectServer();
@@ -65,4 +77,10 @@ private:
     bool m_running = false;
     qint64 m_startedAtMs = 0;  // on the shared clock
     QTimer m_watchdog;
+    qint64 m_checkDueMs = 0;       // when the watchdog was set to wake, on the shared clock
+    qint64 m_countFromMs = 0;      // silence is counted from here or from the last sound
+    quint64 m_ping = 0;            // the last question to the server; 0: none waits
+    qint64 m_lastDataAtPing = -1;  // the last sound's time when it was asked
+    // A check this much later than it was set for finds a process that was held up.
+    static constexpr qint64 kLateMs = 1000;
 };

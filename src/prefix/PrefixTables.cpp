@@ -16,19 +16,26 @@ QString readError(const QString &path, const QString &reason) {
     return QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), reason);
 }
 
+// What a table can hold, in bytes of the file: every entry's kept bytes and a CR LF. Reading
+// stops there, so a huge file (one without line breaks, say) costs no more than a full list.
+constexpr qint64 kReadBudget = qint64(kPrefixEntries) * (kKeepBytes + 2);
+
 // Reads the next line of f into line (its end removed, at most kKeepBytes bytes kept; the
-// rest of a longer line is skipped). False at the end of the file.
-bool nextLine(QFile &f, const QString &path, QByteArray &line) {
+// rest of a longer line is skipped), reading no more than `budget` bytes in all, which it
+// lowers by what it reads. False at the end of the file or of the budget.
+bool nextLine(QFile &f, const QString &path, QByteArray &line, qint64 &budget) {
     line.clear();
     bool any = false;
     bool whole = true;  // the kept bytes are the whole line
     char buf[4096];
-    while (!f.atEnd()) {
-        const qint64 n = f.readLine(buf, sizeof buf);
+    while (budget > 0 && !f.atEnd()) {
+        // readLine stores a terminating zero: room for one byte more than may be read.
+        const qint64 n = f.readLine(buf, std::min<qint64>(sizeof buf, budget + 1));
         if (n < 0)
             throw AppError(readError(path, f.errorString()));
         if (n == 0)
             break;
+        budget -= n;
         any = true;
         const bool ends = buf[n - 1] == '\n';
         const qsizetype bytes = qsizetype(n) - (ends ? 1 : 0);
@@ -70,8 +77,9 @@ bool PrefixEntries::load(const QString &path) {
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(readError(path, f.errorString()));
     QByteArray bytes;
+    qint64 budget = kReadBudget;
     for (PrefixEntry &e : m_entries) {
-        const QString line = nextLine(f, path, bytes) ? decode(bytes) : QString();
+        const QString line = nextLine(f, path, bytes, budget) ? decode(bytes) : QString();
         e.line = line.left(kPrefixLineCut);
         for (int k = 1; k <= kPrefixHeads; ++k)
             e.heads[std::size_t(k - 1)] = line.left(k);

@@ -29,7 +29,10 @@ public:
     // get empty fields. Returns false, leaving the table as it is, when there is no such file.
     // Throws AppError when the file is there but cannot be read (a folder, a pipe, no
     // permission, a read error); entries already read keep their new contents. Reads at
-    // most kPrefixEntries lines and keeps at most a few hundred bytes of each.
+    // most kPrefixEntries lines and keeps at most a few hundred bytes of each, and reads no
+    // more of the file than a table holds: kPrefixEntries lines of kPrefixLineCut characters
+    // (as UTF-8, at most 4 bytes each) with their line ends; the rest of a bigger file is
+    // left unread, as lines past kPrefixEntries are.
     bool load(const QString &path);
 
     // The number of the first entry, in file order, whose first L characters are text (L

@@ -31,3 +31,12 @@ QString FreeSpaceText(qint64 freeBytes) {
         ++n;
     return QStringLiteral("Free Space: ") + QString::number(n) + QStringLiteral(" MB");
 }
+
+QString DiskFullWarning(qint64 usableBytes, qint64 bytesPerSecond) {
+    if (usableBytes < 0 || bytesPerSecond <= 0 || usableBytes >= kDiskWarningSeconds * bytesPerSecond)
+        return {};
+    const qint64 seconds = usableBytes / bytesPerSecond;
+    if (seconds < 60)
+        return QStringLiteral("Disk nearly full: less than a minute of recording left");
+    return QStringLiteral("Disk nearly full: %1 min of recording left").arg(seconds / 60);
+}

@@ -13,3 +13,9 @@ qint64 DiskTotalBytes(const DiskSpace &disk, int drive);
 // The free-space label: "Invalid Drive" for a negative count, else "Free Space: N MB" with N
 // the count in millions of bytes, rounded to the nearest integer with halves to even.
 QString FreeSpaceText(qint64 freeBytes);
+
+// While recording: the status strip's warning when `usableBytes` (what may still be written;
+// nothing is said when it is negative: the free space cannot be read) will last less than kDiskWarningSeconds
+// of sound at `bytesPerSecond`, the recording format's rate; empty when it lasts longer.
+inline constexpr qint64 kDiskWarningSeconds = 600;
+QString DiskFullWarning(qint64 usableBytes, qint64 bytesPerSecond);

@@ -26,7 +26,7 @@ void TMMWaveFile::start() {
 
 bool TMMWaveFile::roomFor(qint64 count) const {
     const qint64 free = m_disk.freeBytes(m_wave.fileName());
-    return free >= 0 && free >= m_wave.ioBufferSize() + count + kSpareBytes;
+    return free >= 0 && free >= bytesNeededFor(count);
 }
 
 void TMMWaveFile::BufferReady(const QByteArray &buffer) {
@@ -42,16 +42,23 @@ void TMMWaveFile::writeAhead(const QByteArray &sound) {
 void TMMWaveFile::append(const QByteArray &sound) {
     const qint64 count = sound.size();
     if (m_started && m_enabled && m_wave.isOpen() && count > 0) {
-        if (!roomFor(count) || m_wave.write(sound) <= 0)
-            close();
+        if (!roomFor(count))
+            closeFor(CloseCause::NoRoom);
+        else if (m_wave.write(sound) <= 0)
+            closeFor(CloseCause::WriteFailed);
     }
 }
 
 void TMMWaveFile::stop() { m_started = false; }
 
 void TMMWaveFile::close() {
+    closeFor(CloseCause::Closed);
+}
+
+void TMMWaveFile::closeFor(CloseCause cause) {
     if (!m_opened)
         return;
+    m_closeCause = cause;
     m_started = false;
     if (m_wave.isEmpty()) {
         static constexpr char kSilence[4] = {0, 0, 0, 0};

@@ -48,6 +48,14 @@ public:
     bool isOpened() const { return m_opened; }
     bool isStarted() const { return m_started; }
 
+    // Why the component last closed: close() was called, or it closed itself because the
+    // drive had too little free space (or its free space could not be read), or because a
+    // write failed. Set before OnClose is raised.
+    enum class CloseCause { Closed, NoRoom, WriteFailed };
+    CloseCause closeCause() const { return m_closeCause; }
+    // Bytes that must be free on the drive before a buffer of `count` bytes is written.
+    qint64 bytesNeededFor(qint64 count) const { return m_wave.ioBufferSize() + count + kSpareBytes; }
+
     // Raised synchronously, on the caller's thread, when an opened component closes.
     std::function<void()> OnClose;
     // The next component of the chain (the displays); receives every buffer.
@@ -68,10 +76,12 @@ public:
 private:
     bool roomFor(qint64 count) const;
     void append(const QByteArray &sound);
+    void closeFor(CloseCause cause);
 
     const DiskSpace &m_disk;
     TMMWave m_wave;
     bool m_enabled = false;
     bool m_opened = false;
     bool m_started = false;
+    CloseCause m_closeCause = CloseCause::Closed;
 };

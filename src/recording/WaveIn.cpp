@@ -30,6 +30,10 @@ TMMWaveIn::TMMWaveIn(CaptureDevice &device) : m_device(device) {
     m_device.setDataHandler([this](const QByteArray &bytes) { onData(bytes); });
     m_device.setErrorHandler([this](const QString &message) { onDeviceError(message); });
     m_device.setLossHandler([this](qint64 bytes) { onDeviceLoss(bytes); });
+    m_device.setNoticeHandler([this](const QString &message) {
+        if (m_started && OnNotice)
+            OnNotice(message);
+    });
 }
 
 TMMWaveIn::~TMMWaveIn() {
@@ -37,6 +41,7 @@ TMMWaveIn::~TMMWaveIn() {
     m_device.setDataHandler(nullptr);
     m_device.setErrorHandler(nullptr);
     m_device.setLossHandler(nullptr);
+    m_device.setNoticeHandler(nullptr);
     if (m_opened) {
         try {
             m_device.stop();

@@ -135,6 +135,9 @@ public:
     // Captured sound was lost (see LostMs()): raised with the milliseconds lost this time,
     // once the buffers that were kept have been handed on, never inside a buffer's handling.
     std::function<void(qint64 ms)> OnLost;
+    // The device has something to say that does not stop it (it now captures from another
+    // input): raised from the event loop with the device's sentence, while the input runs.
+    std::function<void(const QString &message)> OnNotice;
 
     // The next component of the chain, which follows the input's open, start, stop and
     // close and receives each buffer after OnBufferReady. Each part is optional.

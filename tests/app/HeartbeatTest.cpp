@@ -136,28 +136,26 @@ TEST_F(HeartbeatWindow, AnIdleWindowLetsItsTimersSleep) {
     EXPECT_TRUE(asleep({w->Timer1, w->PosTimer}));
 }
 
-// The hourly switch: asleep through the hour, it closes at 00:00 and records at 00:01, and a
-// recording opened by hand during second 00:00 is closed too, as a tick every beat would.
-TEST_F(HeartbeatWindow, HourlySwitchWakesAtTheHourAndForARecordOpenedInItsSecond) {
+// The hourly switch: asleep through the hour, it changes the file at 00:00 while the
+// recording goes on; a recording opened by hand within second 00:00 is left to the next hour.
+TEST_F(HeartbeatWindow, HourlySwitchWakesAtTheHourAndChangesTheFile) {
     f.clock.current = at(10, 59, 58, 500);
     w->CreatenewFileeveryHour1->trigger();
     w->ReadyBtn->click();
     ASSERT_TRUE(recording());
+    const QString first = w->EditRecFilename;
     EXPECT_TRUE(asleep({w->OnHour}));
     f.clock.current = at(10, 59, 59, 990);
     EXPECT_TRUE(runEventsUntil([&] { return w->filehour == u"59:59"; }, kWaitMs));
-    EXPECT_TRUE(recording());
+    EXPECT_EQ(w->EditRecFilename, first);
 
     f.clock.current = at(11, 0, 0, 10);
-    ASSERT_TRUE(runEventsUntil([&] { return !recording(); }, kWaitMs));
-    EXPECT_EQ(w->filehour, u"00:00");
-    EXPECT_TRUE(w->OnHour2->isActive());
-    EXPECT_FALSE(w->OnHour->isActive());
-    f.clock.current = at(11, 0, 1, 5);
-    ASSERT_TRUE(runEventsUntil([&] { return recording(); }, kWaitMs));
+    ASSERT_TRUE(runEventsUntil([&] { return w->EditRecFilename != first; }, kWaitMs));
+    EXPECT_TRUE(recording());
+    EXPECT_TRUE(w->EditRecFilename.endsWith(QStringLiteral("-110001.wav")))
+        << w->EditRecFilename.toStdString();
     EXPECT_TRUE(w->OnHour->isActive());
-    const QString rolledOver = w->EditRecFilename;
-    EXPECT_TRUE(rolledOver.endsWith(QStringLiteral("-110001.wav"))) << rolledOver.toStdString();
+    EXPECT_FALSE(w->OnHour2->isActive());
 
     // The next hour, with nothing open at 00:00: the switch looks and keeps waiting...
     w->StopBtn->click();
@@ -165,11 +163,16 @@ TEST_F(HeartbeatWindow, HourlySwitchWakesAtTheHourAndForARecordOpenedInItsSecond
     EXPECT_TRUE(asleep({w->OnHour}));
     EXPECT_EQ(w->filehour, u"00:00");
     EXPECT_TRUE(w->OnHour->isActive());
-    // ...and a recording opened within that second is closed at once.
+    // ...and a recording opened within that second is changed at the next hour, not at once.
     f.clock.current = at(12, 0, 0, 600);
     w->ReadyBtn->click();
-    EXPECT_TRUE(runEventsUntil([&] { return !recording(); }, kWaitMs));
-    EXPECT_TRUE(w->OnHour2->isActive());
+    const QString opened = w->EditRecFilename;
+    runEventsFor(200);
+    EXPECT_TRUE(recording());
+    EXPECT_EQ(w->EditRecFilename, opened);
+    f.clock.current = at(13, 0, 0, 5);
+    ASSERT_TRUE(runEventsUntil([&] { return w->EditRecFilename != opened; }, kWaitMs));
+    EXPECT_TRUE(recording());
     EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
 }
 

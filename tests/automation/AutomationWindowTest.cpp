@@ -3,18 +3,22 @@
 // Recordings go to a temporary current directory.
 #include "support/CaptureBuffers.h"
 #include "support/FormFixture.h"
+#include "support/LogRows.h"
 #include "support/WindowTimers.h"
 
 #include "automation/ProgrammedEvent.h"
 #include "formats/FormatChooser.h"
+#include "prefix/PrefixTables.h"
 #include "recording/Wave.h"
 #include "widgets/TMMSlider.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,7 +34,7 @@ const QDate kTomorrow = kToday.addDays(1);
 QDateTime at(const QDate &d, int h, int m, int s) { return QDateTime(d, QTime(h, m, s)); }
 
 class Automation : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         m_oldDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
@@ -354,106 +358,282 @@ TEST_F(Automation, EventWithAChosenFileRecordsIntoItInTheChosenFormat) {
     EXPECT_TRUE(QFileInfo::exists(chosen + QStringLiteral(".log")));
 }
 
-// ---- The hourly rollover -------------------------------------------------------------------
+// ---- The hourly file change -----------------------------------------------------------------
 
-TEST_F(Automation, RolloverClosesAtTheHourAndStartsADatedFileASecondLater) {
+// Data bytes of a recording in the test folder.
+qint64 dataBytes(const QString &path) {
+    TMMWave wave;
+    wave.setFileName(path);
+    return wave.isValid() ? wave.dataSize() : -1;
+}
+
+TEST_F(Automation, HourlyChangeLosesNoSoundAndTheBurstGoesOnInTheNewFilesLog) {
     make(at(kToday, 9, 59, 50));
     w->CreatenewFileeveryHour1->trigger();
     EXPECT_EQ(w->StatusPanel(4), u"File On Hour: Enabled");
-    EXPECT_TRUE(w->CreatenewFileeveryHour1->isChecked());
-    EXPECT_EQ(w->FOH, u"1");
-    // A file with a chosen name is closed at the hour like any other.
+    // A file with a chosen name is changed at the hour like any other.
     f.dialogs.fileNames.enqueue(f.dir.filePath(QStringLiteral("watch")));
     w->NewBtn->click();
     w->ReadyBtn->click();
     ASSERT_EQ(w->StatusPanel(1), u"Mode: Manual");
-    const auto closed = runUntil([&] { return !recording(); }, at(kToday, 10, 0, 5));
-    ASSERT_TRUE(closed);
-    EXPECT_EQ(closed->time().toString(u"HH:mm:ss"), u"10:00:00");
-    EXPECT_TRUE(w->OnHour2->isActive());
-    EXPECT_FALSE(w->OnHour->isActive());
-    const auto reopened = runUntil([&] { return recording(); }, at(kToday, 10, 0, 5));
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->time().toString(u"HH:mm:ss"), u"10:00:01");
+    runTo(at(kToday, 9, 59, 58));
+    // A transmission from 09:59:58 to 10:00:03 (20 buffers), across the hour.
+    int loudBuffers = 0;
+    bool stayedOpen = true;
+    while (f.clock.current < at(kToday, 10, 0, 3)) {
+        step(loud());
+        ++loudBuffers;
+        stayedOpen = stayedOpen && recording();
+    }
+    runTo(at(kToday, 10, 0, 10));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_TRUE(recording());
+    const QString next = QStringLiteral("14Mar2026-100001");
+    EXPECT_EQ(w->EditRecFilename, QDir(f.dir.path()).absoluteFilePath(next + QStringLiteral(".wav")));
     EXPECT_EQ(w->StatusPanel(1), u"Mode: OTR");
-    EXPECT_TRUE(w->OnHour->isActive());
-    EXPECT_FALSE(w->OnHour2->isActive());
-    runTo(at(kToday, 11, 0, 2));
-    EXPECT_EQ(wavFiles(), (QStringList{QStringLiteral("14Mar2026-100001.wav"), QStringLiteral("14Mar2026-110001.wav"),
-                                       QStringLiteral("watch.wav")}));
+    EXPECT_EQ(w->FileNameMode, 0);
+    // Every buffer the gate let through is in one file or the other (decay 1: the first loud
+    // buffer is left out, the first quiet one after the burst is written).
+    const qint64 before = dataBytes(f.dir.filePath(QStringLiteral("watch.wav")));
+    EXPECT_GT(before, 0);
+    EXPECT_GT(w->WaveFile1->Wave().dataSize(), 0);
+    EXPECT_EQ(before + w->WaveFile1->Wave().dataSize(), qint64(loudBuffers) * kBuffer);
+    w->StopBtn->click();
+    EXPECT_EQ(dataBytes(f.dir.filePath(next + QStringLiteral(".wav"))) + before,
+              qint64(loudBuffers) * kBuffer);
+    // The old log's last row ends at the old file's end; the new log's first row starts at 0.
+    QString problem;
+    const auto oldRows = readLogRows(f.dir.filePath(QStringLiteral("watch.log")), &problem);
+    ASSERT_EQ(oldRows.size(), 1u) << problem.toStdString();
+    EXPECT_NEAR(parseMs(oldRows[0].finish), before * 1000 / 8000, 1);
+    const auto newRows = readLogRows(f.dir.filePath(next + QStringLiteral(".log")), &problem);
+    ASSERT_EQ(newRows.size(), 1u) << problem.toStdString();
+    EXPECT_EQ(newRows[0].start, u"0:00.000");
+    EXPECT_EQ(newRows[0].time, u"10:00:00");
+    EXPECT_GT(parseMs(newRows[0].finish), 0);
     EXPECT_TRUE(errors().isEmpty()) << errors().toStdString();
 }
 
-TEST_F(Automation, RolloverDuringAnEventEndsTheEvent) {
-    make(at(kToday, 9, 58, 0));
+TEST_F(Automation, AnHourOfSilenceLeavesNoEmptyFileAndTheChangeComesEveryHour) {
+    make(at(kToday, 9, 59, 0));
     w->CreatenewFileeveryHour1->trigger();
-    setEvent(at(kToday, 9, 59, 0), at(kToday, 10, 30, 0));
     w->ReadyBtn->click();
-    runTo(at(kToday, 9, 59, 30));
-    ASSERT_TRUE(recording());
-    ASSERT_EQ(w->StatusPanel(1), u"Mode: Programmed");
     runTo(at(kToday, 10, 0, 2));
-    ASSERT_TRUE(recording());
-    EXPECT_EQ(w->EditRecFilename, QDir(f.dir.path()).absoluteFilePath(QStringLiteral("14Mar2026-100001.wav")));
-    EXPECT_EQ(w->StatusPanel(1), u"Mode: OTR");
-    EXPECT_FALSE(w->StartCheck->isChecked());
-    EXPECT_FALSE(w->ProgramEndTimer->isActive());
-    EXPECT_FALSE(w->StopBtn2->isHidden());  // a Close from elsewhere leaves it shown
-    runTo(at(kToday, 10, 31, 0));
-    EXPECT_TRUE(recording());  // the event's finish no longer applies
-    EXPECT_EQ(wavFiles(), (QStringList{QStringLiteral("14Mar2026-095900.wav"), QStringLiteral("14Mar2026-100001.wav")}));
-}
-
-TEST_F(Automation, RecordPressedBetweenTheCloseAndTheRestartHoldsTheRolloverUntilItIsClosed) {
-    make(at(kToday, 9, 59, 58));
-    w->CreatenewFileeveryHour1->trigger();
-    w->ReadyBtn->click();
-    runUntil([&] { return !recording(); }, at(kToday, 10, 0, 1));
-    ASSERT_EQ(f.clock.current.time().toString(u"HH:mm:ss.zzz"), u"10:00:00.000");
-    step();
-    w->ReadyBtn->click();  // the user, at 10:00:00.250
-    ASSERT_TRUE(recording());
-    runTo(at(kToday, 11, 0, 5));
-    // Record was not available in second 00:01: the rollover waits, and closes nothing.
+    for (int i = 0; i < 4; ++i)
+        step(loud());
+    runTo(at(kToday, 11, 0, 2));
     EXPECT_TRUE(recording());
-    EXPECT_TRUE(w->OnHour2->isActive());
-    EXPECT_FALSE(w->OnHour->isActive());
-    runTo(at(kToday, 11, 30, 0));
-    w->StopBtn->click();
-    const auto restarted = runUntil([&] { return recording(); }, at(kToday, 12, 0, 5));
-    ASSERT_TRUE(restarted);
-    EXPECT_EQ(restarted->time().toString(u"HH:mm:ss"), u"12:00:01");
-    EXPECT_TRUE(w->OnHour->isActive());
-    EXPECT_EQ(wavFiles(), (QStringList{QStringLiteral("14Mar2026-095958.wav"), QStringLiteral("14Mar2026-100000.wav"),
-                                       QStringLiteral("14Mar2026-120001.wav")}));
+    // The silent minute's file is gone; the hour with a transmission is kept.
+    EXPECT_EQ(wavFiles(),
+              (QStringList{QStringLiteral("14Mar2026-100001.wav"), QStringLiteral("14Mar2026-110001.wav")}));
+    EXPECT_GT(dataBytes(f.dir.filePath(QStringLiteral("14Mar2026-100001.wav"))), 0);
 }
 
-TEST_F(Automation, SwitchedOffBetweenTheCloseAndTheRestartTheRolloverStartsNothing) {
+TEST_F(Automation, AnEventsFinishClosesTheFileTheHourlyChangeOpened) {
+    make(at(kToday, 11, 59, 0));
+    w->CreatenewFileeveryHour1->trigger();
+    setEvent(at(kToday, 11, 59, 50), at(kToday, 12, 0, 30));
+    w->ReadyBtn->click();
+    runTo(at(kToday, 11, 59, 55));
+    ASSERT_TRUE(recording());
+    for (int i = 0; i < 4; ++i)
+        step(loud());
+    runTo(at(kToday, 12, 0, 2));
+    ASSERT_TRUE(recording());
+    EXPECT_EQ(w->EditRecFilename,
+              QDir(f.dir.path()).absoluteFilePath(QStringLiteral("14Mar2026-120001.wav")));
+    EXPECT_EQ(w->StatusPanel(1), u"Mode: Programmed");
+    EXPECT_TRUE(w->StartCheck->isChecked());
+    EXPECT_TRUE(w->ProgramEndTimer->isActive());
+    const auto closed = runUntil([&] { return !recording(); }, at(kToday, 12, 2, 0));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->time().toString(u"HH:mm:ss"), u"12:00:30");
+    EXPECT_FALSE(w->StartCheck->isChecked());
+    runTo(at(kToday, 13, 0, 5));
+    EXPECT_FALSE(recording());
+    EXPECT_EQ(wavFiles(),
+              (QStringList{QStringLiteral("14Mar2026-115950.wav"), QStringLiteral("14Mar2026-120001.wav")}));
+}
+
+struct LateRecordCase {
+    const char *name;
+    QTime pressed;  // Record, in the hour after 10:00 or just before it
+    QStringList files;
+};
+
+void PrintTo(const LateRecordCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RecordNearTheHour : public Automation, public ::testing::WithParamInterface<LateRecordCase> {};
+
+// Every recording started with the switch on is changed at the next hour that begins after it
+// started; one started within an hour's first second is not changed at once.
+TEST_P(RecordNearTheHour, IsChangedAtTheNextHourThatBeginsAfterIt) {
+    const LateRecordCase &c = GetParam();
     make(at(kToday, 9, 59, 58));
     w->CreatenewFileeveryHour1->trigger();
+    runTo(QDateTime(kToday, c.pressed));
     w->ReadyBtn->click();
-    runUntil([&] { return !recording(); }, at(kToday, 10, 0, 1));
+    ASSERT_TRUE(recording());
+    step(loud());
+    step(loud());
+    step(loud());
+    runTo(at(kToday, 11, 0, 10));
+    EXPECT_TRUE(recording());
+    EXPECT_EQ(w->StatusPanel(4), u"File On Hour: Enabled");
+    EXPECT_EQ(wavFiles(), c.files);
+    for (const QString &file : c.files)
+        if (file != c.files.back())
+            EXPECT_GT(dataBytes(f.dir.filePath(file)), 0) << file.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Automation, RecordNearTheHour,
+    ::testing::Values(
+        LateRecordCase{"InTheHoursFirstSecond",
+                       QTime(10, 0, 0, 500),
+                       {QStringLiteral("14Mar2026-100000.wav"), QStringLiteral("14Mar2026-110001.wav")}},
+        LateRecordCase{"InTheHoursSecondSecond",
+                       QTime(10, 0, 1, 250),
+                       {QStringLiteral("14Mar2026-100001.wav"), QStringLiteral("14Mar2026-110001.wav")}},
+        LateRecordCase{"JustBeforeTheHour",
+                       QTime(9, 59, 59, 0),
+                       {QStringLiteral("14Mar2026-095959.wav"), QStringLiteral("14Mar2026-100001.wav"),
+                        QStringLiteral("14Mar2026-110001.wav")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Automation, SwitchedOnDuringARecordingItChangesAtTheNextHour) {
+    make(at(kToday, 9, 30, 0));
+    w->ReadyBtn->click();
+    step(loud());
+    step(loud());
+    runTo(at(kToday, 10, 20, 0));
+    w->CreatenewFileeveryHour1->trigger();
+    step();
+    EXPECT_EQ(wavFiles(), QStringList{QStringLiteral("14Mar2026-093000.wav")});
+    runTo(at(kToday, 11, 0, 2));
+    EXPECT_EQ(wavFiles(),
+              (QStringList{QStringLiteral("14Mar2026-093000.wav"), QStringLiteral("14Mar2026-110001.wav")}));
+}
+
+TEST_F(Automation, SwitchedOffTheRecordingRunsOnInOneFile) {
+    make(at(kToday, 9, 59, 50));
+    w->CreatenewFileeveryHour1->trigger();
+    w->ReadyBtn->click();
     w->CreatenewFileeveryHour1->trigger();
     EXPECT_EQ(w->StatusPanel(4), u"File On Hour: Disabled");
     EXPECT_FALSE(w->CreatenewFileeveryHour1->isChecked());
     EXPECT_EQ(w->FOH, u"0");
     EXPECT_FALSE(w->OnHour->isActive());
-    EXPECT_FALSE(w->OnHour2->isActive());
-    runTo(at(kToday, 11, 0, 5));
-    EXPECT_FALSE(recording());
-    EXPECT_EQ(wavFiles(), QStringList{QStringLiteral("14Mar2026-095958.wav")});
+    runTo(at(kToday, 10, 0, 5));
+    EXPECT_TRUE(recording());
+    EXPECT_EQ(wavFiles(), QStringList{QStringLiteral("14Mar2026-095950.wav")});
 }
 
-TEST_F(Automation, HourWithNoRecordingOpenPassesAndTheRolloverKeepsWaiting) {
+TEST_F(Automation, HourWithNoRecordingOpenPassesAndTheChangeKeepsWaiting) {
     make(at(kToday, 9, 59, 0));
     w->CreatenewFileeveryHour1->trigger();
     runTo(at(kToday, 10, 0, 5));
     EXPECT_FALSE(recording());
     EXPECT_TRUE(w->OnHour->isActive());
-    EXPECT_FALSE(w->OnHour2->isActive());
     w->ReadyBtn->click();
+    step(loud());
+    step(loud());
     runTo(at(kToday, 11, 0, 2));
     EXPECT_EQ(wavFiles(), (QStringList{QStringLiteral("14Mar2026-100005.wav"), QStringLiteral("14Mar2026-110001.wav")}));
+}
+
+// ---- Closing during a burst -------------------------------------------------------------------
+
+struct BurstCloseCase {
+    const char *name;
+    std::function<void(Automation &)> close;
+};
+
+void PrintTo(const BurstCloseCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class CloseDuringABurst : public Automation, public ::testing::WithParamInterface<BurstCloseCase> {};
+
+// However a recording ends during a burst, the burst's row ends where the recording ends.
+TEST_P(CloseDuringABurst, FinishesTheRowAtTheRecordingsLength) {
+    make(at(kToday, 0, 20, 40));
+    setEvent(at(kToday, 0, 20, 45), at(kToday, 0, 20, 55));
+    w->StartCheck->click();  // unticked: an ordinary recording unless the case arms it
+    GetParam().close(*this);
+    ASSERT_FALSE(recording());
+    const QString path = w->EditRecFilename;
+    QFile log(QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    ASSERT_TRUE(text.endsWith("\r\n")) << text.toStdString();
+    // Its rows (a full disk adds a notice line after them).
+    std::vector<LogRow> rows;
+    for (const QString &line : QString::fromLatin1(text).split(QStringLiteral("\r\n")).mid(2)) {
+        LogRow row;
+        if (parseRow(line, &row))
+            rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 1u) << text.toStdString();
+    const qint64 length = dataBytes(path) * 1000 / 8000;
+    EXPECT_GT(length, 0);
+    EXPECT_NEAR(parseMs(rows[0].finish), length, 1);
+    EXPECT_EQ(parseMs(rows[0].duration), parseMs(rows[0].finish) - parseMs(rows[0].start));
+}
+
+void recordLoudly(Automation &t) {
+    t.w->ReadyBtn->click();
+    for (int i = 0; i < 8; ++i)
+        t.step(loud());
+}
+
+INSTANTIATE_TEST_SUITE_P(Automation, CloseDuringABurst,
+                         ::testing::Values(BurstCloseCase{"Close",
+                                                          [](Automation &t) {
+                                                              recordLoudly(t);
+                                                              t.w->StopBtn->click();
+                                                          }},
+                                           BurstCloseCase{"FullDisk",
+                                                          [](Automation &t) {
+                                                              recordLoudly(t);
+                                                              t.f.diskSpace.free = 1000;
+                                                              t.step(loud());
+                                                          }},
+                                           BurstCloseCase{"LostInput",
+                                                          [](Automation &t) {
+                                                              recordLoudly(t);
+                                                              t.f.capture.unplug(
+                                                                  QStringLiteral("The input was removed."));
+                                                          }},
+                                           BurstCloseCase{"EventFinish",
+                                                          [](Automation &t) {
+                                                              t.w->StartCheck->click();
+                                                              t.w->ReadyBtn->click();
+                                                              while (!t.w->StopBtn->isEnabled())
+                                                                  t.step();
+                                                              while (t.w->StopBtn->isEnabled())
+                                                                  t.step(loud());
+                                                          }}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Unticking the event box ------------------------------------------------------------------
+
+TEST_F(Automation, UntickingTheBoxBeforeTheFirstCheckDisarmsTheEvent) {
+    make(at(kToday, 9, 0, 0));
+    setEvent(at(kToday, 9, 0, 5), at(kToday, 9, 1, 0));
+    w->ReadyBtn->click();
+    ASSERT_TRUE(w->ProgramStartTimer->isActive());
+    w->StartCheck->click();  // within the first second
+    EXPECT_FALSE(w->ProgramStartTimer->isActive());
+    EXPECT_TRUE(w->LogWin->isEnabled());
+    EXPECT_TRUE(w->StopBtn2->isHidden());
+    EXPECT_EQ(w->StatusPanel(1), u"Mode: OTR");
+    runTo(at(kToday, 9, 2, 0));
+    EXPECT_FALSE(recording());
+    EXPECT_TRUE(wavFiles().isEmpty());
+    EXPECT_TRUE(w->ReadyBtn->isEnabled());
 }
 
 // ---- The two switches and start-up ---------------------------------------------------------
@@ -511,6 +691,8 @@ TEST_P(StartupSwitches, StoredSwitchesActFromStartUp) {
     if (c.recordsAtStart) {
         EXPECT_EQ(w->StatusPanel(1), u"Mode: OTR");
         EXPECT_TRUE(f.capture.running);
+        step(loud());
+        step(loud());  // a transmission in the first file
     }
     runTo(at(kToday, 11, 0, 2));
     EXPECT_EQ(wavFiles(), c.files);
@@ -520,12 +702,82 @@ TEST_P(StartupSwitches, StoredSwitchesActFromStartUp) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupSwitches,
     ::testing::Values(
-        StartupCase{"Both", "1", "1", true, true,
-                    {QStringLiteral("14Mar2026-092653.wav"), QStringLiteral("14Mar2026-100001.wav"),
-                     QStringLiteral("14Mar2026-110001.wav")}},
+        // The hour from 10:00 got no sound: its file is not kept.
+        StartupCase{"Both",
+                    "1",
+                    "1",
+                    true,
+                    true,
+                    {QStringLiteral("14Mar2026-092653.wav"), QStringLiteral("14Mar2026-110001.wav")}},
         StartupCase{"RecordOnly", "1", "0", true, false, {QStringLiteral("14Mar2026-092653.wav")}},
         StartupCase{"HourlyOnly", "0", "1", false, true, {}},
         StartupCase{"Neither", "0", "0", false, false, {}}),
     [](const ::testing::TestParamInfo<StartupCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- A prefix list that cannot be read at start-up ---------------------------------------------
+
+struct BadListCase {
+    const char *name;
+    std::function<bool(const QString &path)> make;  // puts something unreadable at path
+    bool reported;                                  // an error box names the list
+};
+
+void PrintTo(const BadListCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class BadPrefixList : public Automation, public ::testing::WithParamInterface<BadListCase> {};
+
+// The rest of start-up still runs: the other list, record on start-up and the hourly switch;
+// what could not be read is reported once start-up is done.
+TEST_P(BadPrefixList, StartUpGoesOnAndRecords) {
+    const BadListCase &c = GetParam();
+    ASSERT_TRUE(c.make(f.dir.filePath(QStringLiteral("prefix.txt"))));
+    QFile mylist(f.dir.filePath(QStringLiteral("mylist.txt")));
+    ASSERT_TRUE(mylist.open(QIODevice::WriteOnly));
+    mylist.write("XQ9 my own entry\r\n");
+    mylist.close();
+    f.writeSettings(QStringLiteral("[Software\\Sentrel]\nROS=1\nFOH=1\n"));
+    f.clock.current = at(kToday, 9, 26, 53);
+    w = &f.make();
+    EXPECT_TRUE(recording());
+    EXPECT_EQ(w->StatusPanel(3), u"Record On Startup: Enabled");
+    EXPECT_EQ(w->StatusPanel(4), u"File On Hour: Enabled");
+    EXPECT_TRUE(w->OnHour->isActive());
+    EXPECT_EQ(w->MyListTable.search(QStringLiteral("XQ9")), 1);
+    EXPECT_EQ(wavFiles(), QStringList{QStringLiteral("14Mar2026-092653.wav")});
+    if (c.reported) {
+        ASSERT_EQ(f.dialogs.errors.size(), 1);
+        EXPECT_TRUE(f.dialogs.errors[0].startsWith(u"Cannot read prefix.txt"))
+            << f.dialogs.errors[0].toStdString();
+    } else {
+        EXPECT_TRUE(f.dialogs.errors.isEmpty()) << errors().toStdString();
+        // Read no further than the table holds: the first entry is cut, the rest are empty.
+        EXPECT_EQ(w->PrefixTable.entry(1).line.size(), kPrefixLineCut);
+        EXPECT_TRUE(w->PrefixTable.entry(2).line.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Automation, BadPrefixList,
+    ::testing::Values(BadListCase{"Folder", [](const QString &p) { return QDir().mkdir(p); }, true},
+                      BadListCase{"Fifo",
+                                  [](const QString &p) {
+                                      return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0;
+                                  },
+                                  true},
+                      // 50 MB of one line, made sparse at once.
+                      BadListCase{"BigWithoutLineBreaks",
+                                  [](const QString &p) {
+                                      QFile big(p);
+                                      return big.open(QIODevice::WriteOnly) && big.write("K1ABC ") == 6
+                                             && big.resize(50LL * 1000 * 1000);
+                                  },
+                                  false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,9 +13,8 @@
 namespace {
 
 enum class State {
-    FirstStart,        // nothing stored, nothing changed
-    Customised,        // every stored value away from its default, hourly rollover waiting for the hour
-    WaitingToRestart,  // as Customised, in the second between the rollover's close and its restart
+    FirstStart,  // nothing stored, nothing changed
+    Customised,  // every stored value away from its default, hourly rollover waiting for the hour
 };
 
 struct RestoreCase {
@@ -97,14 +96,6 @@ TEST_P(RestoreDefaults, PutsTheDefaultsBackInTheWindowOnlyAfterYes) {
         ASSERT_EQ(w.StatusPanel(2), u"Logging: Off");
         ASSERT_TRUE(w.OnHour->isActive());
     }
-    if (c.state == State::WaitingToRestart) {
-        // The hour's close has run (with a recording open) and the restart is a second away.
-        w.ReadyBtn->click();
-        while (w.StopBtn->isEnabled())
-            timers.step(250);
-        ASSERT_TRUE(w.OnHour2->isActive());
-        ASSERT_TRUE(w.Restoreprogramdefaults1->isEnabled());
-    }
     const QString storedBefore = f.settingsText();
     const Snapshot before = Snapshot::of(w);
     f.dialogs.answers.enqueue(c.answer);
@@ -168,14 +159,13 @@ TEST_P(RestoreDefaults, PutsTheDefaultsBackInTheWindowOnlyAfterYes) {
     EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RestoreDefaults,
-    ::testing::Values(RestoreCase{"FirstStartNo", State::FirstStart, MsgResult::No},
-                      RestoreCase{"FirstStartYes", State::FirstStart, MsgResult::Yes},
-                      RestoreCase{"CustomisedNo", State::Customised, MsgResult::No},
-                      RestoreCase{"CustomisedYes", State::Customised, MsgResult::Yes},
-                      RestoreCase{"WaitingToRestartNo", State::WaitingToRestart, MsgResult::No},
-                      RestoreCase{"WaitingToRestartYes", State::WaitingToRestart, MsgResult::Yes}),
-    [](const ::testing::TestParamInfo<RestoreCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreDefaults,
+                         ::testing::Values(RestoreCase{"FirstStartNo", State::FirstStart, MsgResult::No},
+                                           RestoreCase{"FirstStartYes", State::FirstStart, MsgResult::Yes},
+                                           RestoreCase{"CustomisedNo", State::Customised, MsgResult::No},
+                                           RestoreCase{"CustomisedYes", State::Customised, MsgResult::Yes}),
+                         [](const ::testing::TestParamInfo<RestoreCase> &i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

@@ -59,15 +59,16 @@ TEST(SimulatedDay, OneFileAndOneLogAnHourWithEveryBurstOnceAndSteadyMemory) {
     EXPECT_EQ(w.StatusPanel(1), u"Mode: Programmed");
     EXPECT_FALSE(w.StopBtn2->isHidden());
     EXPECT_TRUE(w.ProgramEndTimer->isActive());
-    // Midnight: the rollover's Close ends the event; the next file is an ordinary one.
+    // Midnight: the event changes file as every recording does, and goes on.
     day.runTo(QDateTime(day.eventFinish.date(), QTime(0, 0, 2)));
-    EXPECT_EQ(w.StatusPanel(1), u"Mode: OTR");
-    EXPECT_FALSE(w.ProgramEndTimer->isActive());
-    EXPECT_FALSE(w.StartCheck->isChecked());
+    EXPECT_EQ(w.StatusPanel(1), u"Mode: Programmed");
+    EXPECT_TRUE(w.ProgramEndTimer->isActive());
+    EXPECT_TRUE(w.StartCheck->isChecked());
     day.runTo(day.end);
     ASSERT_TRUE(day.finished());
     const qint64 memoryAtEnd = residentBytes();
-    EXPECT_FALSE(w.StopBtn->isEnabled());  // the last hour's close has run
+    EXPECT_FALSE(w.StopBtn->isEnabled());  // the event's finish has closed the last file
+    EXPECT_FALSE(w.ProgramEndTimer->isActive());
     day.exit();
     EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
     EXPECT_TRUE(f.dialogs.messages.isEmpty());

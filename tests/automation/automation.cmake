@@ -11,3 +11,7 @@ sentrel_test(automation_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordOnStartupEndToEndTest.cpp
   LIBS sentrel_window sentrel_devices
   GUI AUDIO TIMEOUT 180)
+sentrel_test(automation_hourly_e2e_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HourlyChangeEndToEndTest.cpp
+  LIBS sentrel_window sentrel_devices
+  GUI AUDIO TIMEOUT 180)

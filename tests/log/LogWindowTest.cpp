@@ -8,6 +8,7 @@
 #include "support/LogRows.h"
 
 #include "log/ActivityLog.h"
+#include "playback/WavePlayer.h"
 #include "recording/Wave.h"
 #include "shell/Texts.h"
 
@@ -184,7 +185,9 @@ TEST_F(LogWindow, LoggingOffTheWholeRecordingLeavesNoLog) {
     EXPECT_FALSE(w->ShowLog->isEnabled());
 }
 
-TEST_F(LogWindow, CloseDuringABurstLeavesTheRowWithoutItsEnd) {
+// Close during a burst: the burst's row ends where the recording ends, as at the end of a
+// session, instead of staying half written for good.
+TEST_F(LogWindow, CloseDuringABurstFinishesTheRowAtTheRecordingsEnd) {
     record();
     burst(2);
     arrive(loud());
@@ -192,15 +195,18 @@ TEST_F(LogWindow, CloseDuringABurstLeavesTheRowWithoutItsEnd) {
     ASSERT_TRUE(w->EndTime1->isActive());
     closeRecording();
     const QByteArray bytes = contents(logFile());
-    EXPECT_TRUE(bytes.endsWith(",  ")) << bytes.toStdString();
-    const QList<QByteArray> lines = bytes.split('\n');
-    EXPECT_EQ(lines.size(), 4);  // header, empty line, one row, the incomplete row
-    const QRegularExpression half(QStringLiteral(R"(^[^,]*, [^,]*,  [^,]*,  $)"));
-    EXPECT_TRUE(half.match(QString::fromLatin1(lines.last())).hasMatch()) << lines.last().toStdString();
+    EXPECT_TRUE(bytes.endsWith("\r\n")) << bytes.toStdString();
+    const QList<QByteArray> lines = bytes.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4);  // header, empty line, two rows
+    const QRegularExpression row(QStringLiteral(R"(^[^,]*, [^,]*,  ([^,]*),  ([^,]*),   ([^,]*)$)"));
+    const QRegularExpressionMatch m = row.match(QString::fromLatin1(lines.last()));
+    ASSERT_TRUE(m.hasMatch()) << lines.last().toStdString();
+    EXPECT_EQ(m.captured(2), FormatMilliseconds(w->WavePlayer->LengthMs()));
+    EXPECT_EQ(w->LogWin->count(), 2);
     EXPECT_TRUE(w->StartTime1->isActive());
     EXPECT_FALSE(w->EndTime1->isActive());
 
-    // The next recording has a log of its own; the incomplete one is left alone.
+    // The next recording has a log of its own; the finished one is left alone.
     const QString first = logFile();
     f.clock.advanceMs(5000);
     record();

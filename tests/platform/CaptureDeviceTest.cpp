@@ -195,4 +195,73 @@ TEST_F(CaptureDeviceTest, AnInputThatStopsDeliveringIsLostAfterAboutTwoSeconds) 
     device.close();
 }
 
+// A process that is stopped (SIGSTOP, here for twelve seconds: shorter stops do not show the fault) comes
+// back to sound that waited at the server: its own pause is no silence of the input, and nothing is lost.
+TEST_F(CaptureDeviceTest, AStoppedProgramTakesUpItsInputAgain) {
+    PulseCaptureDevice device;
+    qint64 got = 0;
+    QString error;
+    device.setDataHandler([&](const QByteArray &b) { got += b.size(); });
+    device.setErrorHandler([&](const QString &m) { error = m; });
+    device.open(PcmFormat{8000, 8, 1});
+    device.start();
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(runEventsUntil([&] { return got > 0; }, 5000));
+    const qint64 pid = QCoreApplication::applicationPid();
+    ASSERT_TRUE(QProcess::startDetached(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("sleep 0.5; kill -STOP %1; sleep 12; kill -CONT %1").arg(pid)}));
+    // Stopped somewhere in here; then the backlog comes and the input goes on.
+    runEventsFor(16000);
+    const qint64 ms = t.elapsed();
+    std::printf("after a stop of 12 s: %lld ms of sound in %lld ms\n", static_cast<long long>(got / 8),
+                static_cast<long long>(ms));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_GT(got, (ms - 1000) * 8) << "sound kept by the server while stopped was not taken";
+    device.close();
+}
+
+// The input in use is removed while another remains: the server moves the stream there, the
+// capture goes on and the device says so.
+TEST_F(CaptureDeviceTest, RemovingTheInputInUseMovesTheCaptureAndSaysSo) {
+    PulseCaptureDevice device;
+    qint64 got = 0;
+    QString error;
+    QStringList notices;
+    device.setDataHandler([&](const QByteArray &b) { got += b.size(); });
+    device.setErrorHandler([&](const QString &m) { error = m; });
+    device.setNoticeHandler([&](const QString &m) { notices.append(m); });
+    device.open(PcmFormat{8000, 8, 1});
+    ASSERT_EQ(device.sourceName(), u"sentrel_input");
+    device.start();
+    ASSERT_TRUE(runEventsUntil([&] { return got > 0; }, 5000));
+    QProcess list;
+    list.start(QStringLiteral("pactl"),
+               {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+    ASSERT_TRUE(list.waitForFinished(5000));
+    QString module;
+    for (const QString &line : QString::fromUtf8(list.readAllStandardOutput()).split(u'\n'))
+        if (line.contains(u"source_name=sentrel_input"))
+            module = line.section(u'\t', 0, 0);
+    ASSERT_FALSE(module.isEmpty());
+    QProcess unload;
+    unload.start(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+    ASSERT_TRUE(unload.waitForFinished(5000) && unload.exitCode() == 0);
+    const bool told = runEventsUntil([&] { return !notices.isEmpty() || !error.isEmpty(); }, 5000);
+    const qint64 before = got;
+    runEventsFor(1500);
+    const qint64 after = got;
+    device.close();
+    ASSERT_TRUE(startServer());  // the rig as it was
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(notices.size(), 1);
+    std::printf("%s\n", qPrintable(notices[0]));
+    EXPECT_TRUE(
+        notices[0].startsWith(u"The input in use (sentrel_input) was removed; the recording goes on from "));
+    EXPECT_GT(after, before) << "no sound after the move";
+}
+
 }  // namespace

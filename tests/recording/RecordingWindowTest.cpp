@@ -291,7 +291,10 @@ TEST_P(RecordStartFailure, ReportsTheStepAndLeavesNoRecordingBehind) {
     f.capture.startError = QString::fromUtf8(c.startError);
     record();
     ASSERT_EQ(f.dialogs.errors.size(), 1);
-    EXPECT_EQ(f.dialogs.errors[0], QString::fromUtf8(c.message));
+    // The step and the system's text, then where an input is chosen.
+    EXPECT_TRUE(f.dialogs.errors[0].startsWith(QString::fromUtf8(c.message) + QStringLiteral("\n\n")))
+        << f.dialogs.errors[0].toStdString();
+    EXPECT_TRUE(f.dialogs.errors[0].contains(u"F7"));
     // No recording runs: nothing to pause, no name of a file that does not exist, no empty
     // file (the start step fails after the file was created) and nothing in the player.
     EXPECT_TRUE(w->EditRecFilename.isEmpty());
@@ -300,14 +303,16 @@ TEST_P(RecordStartFailure, ReportsTheStepAndLeavesNoRecordingBehind) {
     EXPECT_TRUE(wavFiles().isEmpty());
     EXPECT_TRUE(w->EditPlayFilename->text().isEmpty());
     EXPECT_FALSE(w->WaveIn1->Opened());
-    EXPECT_FALSE(w->btnplay->isEnabled());
-    EXPECT_FALSE(w->btnfile->isEnabled());
-    EXPECT_FALSE(w->LogWin->isEnabled());
-    EXPECT_FALSE(w->StartInput->isEnabled());
-    EXPECT_FALSE(w->On1->isEnabled());
-    EXPECT_FALSE(w->Off1->isEnabled());
+    EXPECT_FALSE(w->btnplay->isEnabled());  // nothing to play
     EXPECT_FALSE(w->StopBtn->isEnabled());
-    EXPECT_TRUE(w->ReadyBtn->isEnabled());  // so that the user can try again
+    // The window is idle again, as after a Close: every command of the idle window works.
+    for (QWidget *c : std::initializer_list<QWidget *>{w->ReadyBtn, w->btnfile, w->LogWin, w->StartInput,
+                                                       w->NewBtn, w->OpenLogFileBtn, w->StartCheck})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    for (QAction *a :
+         {w->On1, w->Off1, w->Open1, w->Openwavfile1, w->OpenLogfile1, w->Restoreprogramdefaults1})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_EQ(w->StartInput->text(), u"Monitor Input");
 
     // Once the device works, Record starts a recording of its own.
     f.capture.openError.clear();
@@ -330,6 +335,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StartFailure{"open", "No such device", "", "WaveInOpen:\n\rNo such device"},
                       StartFailure{"start", "", "Device busy", "WaveInStart:\n\rDevice busy"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RecordingWindow, MonitorWithoutAnInputLeavesTheWindowIdleAndWorksOnceThereIsOne) {
+    f.capture.openError = QStringLiteral("No recording device is available (is the sound server running?).");
+    w->StartInput->click();
+    ASSERT_EQ(f.dialogs.errors.size(), 1);
+    EXPECT_TRUE(f.dialogs.errors[0].startsWith(u"WaveInOpen:\n\rNo recording device is available"));
+    EXPECT_TRUE(f.dialogs.errors[0].contains(u"F7"));
+    EXPECT_FALSE(w->StopInput);
+    EXPECT_EQ(w->StartInput->text(), u"Monitor Input");
+    for (QWidget *c :
+         std::initializer_list<QWidget *>{w->ReadyBtn, w->StartInput, w->NewBtn, w->OpenLogFileBtn})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    for (QAction *a : {w->Open1, w->Openwavfile1, w->OpenLogfile1, w->Restoreprogramdefaults1})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    f.capture.openError.clear();
+    w->StartInput->click();
+    EXPECT_TRUE(w->StopInput);
+    EXPECT_EQ(w->StartInput->text(), u"Stop Input");
+    EXPECT_EQ(f.dialogs.errors.size(), 1);
+}
 
 TEST_F(RecordingWindow, ExitWhileRecordingLeavesACompleteFile) {
     record();
@@ -378,20 +403,127 @@ TEST_F(RecordingWindow, LosingTheDeviceWhileMonitoringReturnsToIdle) {
     EXPECT_FALSE(w->WaveIn1->Opened());
 }
 
-TEST_F(RecordingWindow, LowDiskSpaceEndsTheRecordingWithoutAMessage) {
+// A full disk ends the recording, complete, and says so where an unattended user will look:
+// a box that does not wait for an answer, standard error and the recording's log.
+TEST_F(RecordingWindow, LowDiskSpaceEndsTheRecordingAndSaysSo) {
     record();
-    arrive(tone());
-    arrive(tone());
-    arrive(tone());
+    for (int i = 0; i < 6; ++i)
+        arrive(tone());
+    w->StartTime1Timer(nullptr);  // a burst has begun: the log exists
     f.diskSpace.free = 32768 + kBuffer + 10240 - 1;
     arrive(tone());
     EXPECT_TRUE(f.dialogs.errors.isEmpty());
+    ASSERT_EQ(f.dialogs.notices.size(), 1);
+    EXPECT_TRUE(f.dialogs.notices[0].startsWith(u"The disk is full: the recording "))
+        << f.dialogs.notices[0].toStdString();
     EXPECT_FALSE(w->StopBtn->isEnabled());
     EXPECT_FALSE(f.capture.opened);
     TMMWave wave;
     wave.setFileName(datedPath(QStringLiteral("14Mar2026-092653.wav")));
-    EXPECT_EQ(wave.dataSize(), 2 * kBuffer);
+    EXPECT_EQ(wave.dataSize(), 5 * kBuffer);
     EXPECT_EQ(w->EditPlayFilename->text(), wave.fileName());
+    // The row of the burst is finished, then the notice follows it.
+    QFile log(datedPath(QStringLiteral("14Mar2026-092653.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 5) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",  %1,   %1").arg(FormatMilliseconds(wave.length()))))
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("Activity: ") + f.dialogs.notices[0]);
+}
+
+TEST_F(RecordingWindow, RecordOnAFullDiskIsRefusedWithTheReason) {
+    f.diskSpace.free = 32768 + kBuffer + 10240 - 1;
+    record();
+    ASSERT_EQ(f.dialogs.errors.size(), 1);
+    EXPECT_TRUE(f.dialogs.errors[0].startsWith(u"Cannot record: the disk that holds "))
+        << f.dialogs.errors[0].toStdString();
+    EXPECT_TRUE(f.dialogs.errors[0].contains(u"is full"));
+    EXPECT_TRUE(wavFiles().isEmpty());
+    EXPECT_FALSE(w->StopBtn->isEnabled());
+    EXPECT_TRUE(w->ReadyBtn->isEnabled());
+    EXPECT_TRUE(w->NewBtn->isEnabled());
+    f.diskSpace.free += 1;
+    record();
+    EXPECT_TRUE(w->StopBtn->isEnabled());
+    EXPECT_EQ(f.dialogs.errors.size(), 1);
+}
+
+struct DiskWarningCase {
+    const char *name;
+    qint64 secondsOfSound;  // what the free space holds beyond the file's reserve, at 8000 bytes/s
+    QString status;         // while in Standby
+};
+void PrintTo(const DiskWarningCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class DiskWarning : public RecordingWindow, public ::testing::WithParamInterface<DiskWarningCase> {};
+
+TEST_P(DiskWarning, TheStatusStripWarnsWhenLessThanTenMinutesAreLeft) {
+    const DiskWarningCase &c = GetParam();
+    record();
+    f.diskSpace.free = 32768 + kBuffer + 10240 + c.secondsOfSound * 8000;
+    f.clock.advanceMs(1000);
+    w->Timer2Timer(nullptr);
+    EXPECT_EQ(w->StatusLbl->text(), c.status);
+    arrive(tone());
+    arrive(tone());
+    EXPECT_TRUE(w->StatusLbl->text().startsWith(u"Recording"));
+    EXPECT_EQ(w->StatusLbl->text().mid(9), c.status.mid(7));
+    closeRecording();
+    EXPECT_EQ(w->StatusLbl->text(), u"Standby");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, DiskWarning,
+    ::testing::Values(
+        DiskWarningCase{"TenMinutes", 600, QStringLiteral("Standby")},
+        DiskWarningCase{"JustUnderTen", 599,
+                        QStringLiteral("Standby  -  Disk nearly full: 9 min of recording left")},
+        DiskWarningCase{
+            "UnderAMinute", 59,
+            QStringLiteral("Standby  -  Disk nearly full: less than a minute of recording left")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The input moved to another one (the one in use was removed): the recording goes on, and
+// its log says so where it happened: at once between bursts, after the row during one.
+TEST_F(RecordingWindow, AMovedInputIsToldInTheLogAndTheRecordingGoesOn) {
+    const QString text =
+        QStringLiteral("The input in use (mic) was removed; the recording goes on from line.");
+    const QString again =
+        QStringLiteral("The input in use (line) was removed; the recording goes on from mic.");
+    record();
+    auto burst = [&](int loudBuffers) {
+        for (int i = 0; i < loudBuffers; ++i) {
+            arrive(tone());
+            w->PosTimerTimer(nullptr);
+        }
+        w->StartTime1Timer(nullptr);
+    };
+    burst(2);
+    arrive(quiet());
+    w->PosTimerTimer(nullptr);
+    arrive(quiet());
+    w->PosTimerTimer(nullptr);
+    w->EndTime1Timer(nullptr);  // one complete row
+    f.capture.notice(text);
+    burst(2);
+    f.capture.notice(again);  // during the second burst
+    EXPECT_TRUE(w->StopBtn->isEnabled());
+    EXPECT_TRUE(f.dialogs.errors.isEmpty());
+    closeRecording();
+    QFile log(datedPath(QStringLiteral("14Mar2026-092653.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 7)
+        << lines.join(u'|').toStdString();  // header, empty, row, notice, row, notice, ""
+    EXPECT_EQ(lines[3], QStringLiteral("Activity: ") + text);
+    EXPECT_FALSE(lines[4].startsWith(u"Activity"));
+    EXPECT_EQ(lines[5], QStringLiteral("Activity: ") + again);
+    TMMWave wave;
+    wave.setFileName(datedPath(QStringLiteral("14Mar2026-092653.wav")));
+    EXPECT_EQ(wave.dataSize(), 3 * kBuffer);  // two buffers of the first burst, one of the second
 }
 
 TEST_F(RecordingWindow, SettingsGiveTheInputItsFormat) {

@@ -9,3 +9,7 @@ sentrel_test(recording_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordingEndToEndTest.cpp
   LIBS sentrel_window sentrel_devices
   GUI AUDIO TIMEOUT 180)
+sentrel_test(recording_fulldisk_e2e_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FullDiskEndToEndTest.cpp
+  LIBS sentrel_window sentrel_devices
+  GUI AUDIO TIMEOUT 180)

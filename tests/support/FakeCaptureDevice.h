@@ -43,6 +43,11 @@ public:
         if (running && m_loss)
             m_loss(bytes);
     }
+    // The device says something while it goes on (it now captures from another input).
+    void notice(const QString &message) {
+        if (m_notice)
+            m_notice(message);
+    }
     // The device disappears while running.
     void unplug(const QString &message) {
         running = false;

@@ -49,6 +49,7 @@ public:
     };
     QList<Message> messages;              // every message box, in order
     QStringList errors;                   // every standard error box, in order
+    QStringList notices;                  // every non-modal error box, in order
     QList<FileDialogSpec> fileDialogs;    // every file dialog asked for
     QQueue<MsgResult> answers;            // Yes/No answers; empty: No
     QQueue<QString> fileNames;            // chosen files; empty: cancelled
@@ -60,6 +61,7 @@ public:
         return answers.isEmpty() ? MsgResult::No : answers.dequeue();
     }
     void errorBox(const QString &message) override { errors.append(message); }
+    void noticeBox(const QString &message) override { notices.append(message); }
     QString openFileName(const FileDialogSpec &dialog) override { return nextFile(dialog); }
     QString saveFileName(const FileDialogSpec &dialog) override { return nextFile(dialog); }
 

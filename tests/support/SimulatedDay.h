@@ -4,9 +4,9 @@
 // every hour stored as on; the capture device delivers a buffer every 250 ms, quiet but for
 // speech-like bursts (a voiced pitch with its harmonics under a syllable envelope, over
 // hiss) several times an hour. At 22:30 the user closes the recording and arms a programmed
-// event from 23:00:01 to 00:30:00 the next day; it starts on time and the rollover at
-// midnight ends it. The program is left at 10:00:00.5 the next morning, after that hour's
-// close. Each burst's buffers carry noise seeded by the burst and the buffer, so every
+// event from 23:00:01 to 09:59:50 the next day; it starts on time, changes file every hour
+// like any recording and closes at its finish. The program is left at 10:00:00.5 the next
+// morning. Each burst's buffers carry noise seeded by the burst and the buffer, so every
 // buffer found in a file tells which burst it came from. Header-only; used by the test of
 // the day and by its benchmark.
 #include "support/CaptureBuffers.h"
@@ -40,7 +40,7 @@ public:
 
     const QDateTime begin{QDate(2026, 6, 10), QTime(9, 0, 1)};
     const QDateTime eventStart{QDate(2026, 6, 10), QTime(23, 0, 1)};
-    const QDateTime eventFinish{QDate(2026, 6, 11), QTime(0, 30, 0)};
+    const QDateTime eventFinish{QDate(2026, 6, 11), QTime(9, 59, 50)};
     const QDateTime userCloses{QDate(2026, 6, 10), QTime(22, 30, 0)};
     const QDateTime end{QDate(2026, 6, 11), QTime(10, 0, 0, 500)};
 

@@ -3,11 +3,18 @@
 
 #include "automation/HourlyRollover.h"
 #include "automation/ProgrammedEvent.h"
+#include "log/LogText.h"
+#include "platform/AppError.h"
 #include "platform/Clock.h"
+#include "recording/RecordingNames.h"
 #include "shell/Texts.h"
+#include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMSlider.h"
 
+#include <QFile>
 #include <QLocale>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -22,6 +29,12 @@ EventSchedule pickerSchedule(const TForm1 &w) {
 
 void TForm1::StartCheckClick(QObject *) {
     const bool ticked = StartCheck->isChecked();
+    // Unticked while armed and before the first start check has locked the box: disarmed.
+    if (!ticked && ProgramStartTimer->isActive()) {
+        ProgramStartTimer->stop();
+        StopBtn2->hide();
+        LogWin->setEnabled(true);
+    }
     for (QWidget *p : std::initializer_list<QWidget *>{ProgramStartTime, ProgramEndTime, ProgramStartDate,
                                                         ProgramEndDate})
         p->setEnabled(ticked);
@@ -132,22 +145,99 @@ void TForm1::CreatenewFileeveryHour1Click(QObject *) {
         SetStatusPanel(4, QStringLiteral("File On Hour: Enabled"));
         CreatenewFileeveryHour1->setChecked(true);
         FOH = QStringLiteral("1");
+        // A recording already open is changed at the next hour that begins from now on.
+        if (StopBtn->isEnabled())
+            HourlyCountsFrom = std::max(HourlyCountsFrom, Seams.clock->now());
         OnHour->start();
     }
 }
 
 void TForm1::OnHourTimer(QObject *) {
-    if (filehour == kRolloverCloseSecond && StopBtn->isEnabled()) {
-        StopBtnClick(nullptr);
-        OnHour2->start();
-        OnHour->stop();
-    }
+    if (!StopBtn->isEnabled() || !WaveFile1->isOpened())
+        return;
+    const QDateTime now = Seams.clock->now();
+    if (HourlyChangeDue(HourlyCountsFrom, now))
+        ChangeHourlyFile(now);
 }
 
+// The hourly change no longer waits for a second step: the next file begins at the hour.
+// Nothing starts this timer now; it is kept stopped.
 void TForm1::OnHour2Timer(QObject *) {
-    if (filehour == kRolloverStartSecond && ReadyBtn->isEnabled()) {
-        ReadyBtnClick(nullptr);
-        OnHour->start();
-        OnHour2->stop();
+    OnHour2->stop();
+}
+
+void TForm1::ChangeHourlyFile(const QDateTime &now) {
+    const bool rowOpen = EditLogging == u"1" && Log.RowInProgress();
+    const QString oldPath = WaveFile1->Wave().fileName();
+    const bool oldHasSound = !WaveFile1->Wave().isEmpty();
+    QString logError;
+    // The old file is finalised without its close notification: the recording goes on.
+    {
+        auto onClose = std::exchange(WaveFile1->OnClose, nullptr);
+        try {
+            WaveFile1->close();
+        } catch (...) {
+            WaveFile1->OnClose = std::move(onClose);
+            throw;
+        }
+        WaveFile1->OnClose = std::move(onClose);
     }
+    // The burst in progress ends in the old log where the old file ends.
+    if (rowOpen) {
+        try {
+            PosTimerTimer(nullptr);
+            BurstEnd();
+        } catch (const AppError &e) {
+            logError = e.message();
+        }
+    }
+    // A file that never received sound (and so has no log) is not kept.
+    if (!oldHasSound && !LogFileExists(ChangeFileExt(LogPath, QStringLiteral(".log"))))
+        QFile::remove(oldPath);
+    // The next file, dated for the hour's first second.
+    FileNameMode = 0;
+    Datelbl = DatedNameDatePart(now.date());
+    Timelbl = DatedNameTimePart(HourlyFileTime(now));
+    const QString base = FreeRecordingBase(Datelbl + Timelbl);
+    WaveFile1->Wave().setFileName(base + QStringLiteral(".wav"));
+    LogPath = base;
+    EditRecFilename = WaveFile1->Wave().fileName();
+    EditRecFilename2->setText(EditRecFilename);
+    Logfilename = base + QStringLiteral(".log");
+    try {
+        WaveFile1->open(WaveIn1->GetWaveFormat());
+        WaveFile1->Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
+        WaveFile1->Wave().setIOBufferSize(32768);
+        WaveFile1->start();
+    } catch (const AppError &) {
+        // The new file cannot be made: the recording ends, the old file goes into the player.
+        WaveFile1->Wave().setFileName(oldPath);
+        EditRecFilename = oldPath;
+        StopBtnClick(nullptr);
+        throw;
+    }
+    HourlyCountsFrom = now;
+    GateOpenedAtMs = 0;
+    // The window shows the new file from its start.
+    LogWin->clear();
+    ShowLog->setEnabled(false);
+    ShowLog1->setEnabled(false);
+    for (TMMLEDDigit *d : {rrmm2, rrmm, rrss2, rrss, rrhh2, rrhh})
+        d->setValue(0);
+    ShownRecordTime = {};
+    SetCaption(FileBytesLbl, QStringLiteral("0 KB"));
+    SetStatusPanel(
+        1, ProgramEndTimer->isActive() ? QStringLiteral("Mode: Programmed") : QStringLiteral("Mode: OTR"));
+    PosTimerTimer(nullptr);
+    // The burst goes on as the new log's first row, from 0, dated at the change.
+    Timer4Timer(nullptr);
+    if (rowOpen && logError.isEmpty()) {
+        try {
+            BurstStart();
+        } catch (const AppError &e) {
+            logError = e.message();
+        }
+    }
+    if (!logError.isEmpty())
+        throw AppError(logError);
 }

@@ -6,6 +6,7 @@
 #include "playback/WavePlayer.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
+#include "platform/DiskSpace.h"
 #include "recording/DiskSpaceKludge.h"
 #include "recording/RecordingNames.h"
 #include "recording/VoxDecisions.h"
@@ -16,11 +17,13 @@
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMSlider.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDebug>
 #include <QLocale>
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -41,6 +44,13 @@ void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &c) {
     p.setColor(role, c);
     w->setPalette(p);
 }
+
+// Between the recording state and a warning in the status strip.
+constexpr char kStatusSeparator[] = "  -  ";
+constexpr int kRecordingIOBufferSize = 32768;
+constexpr char kChooseInputText[] =
+    "Choose an input in the recording control (Settings > Recording Control, F7), then try again: "
+    "Sentrel finds it without a restart.";
 
 void enableTimer(QTimer *t) {
     if (!t->isActive())
@@ -94,6 +104,7 @@ void TForm1::BuildRecordingChain() {
     WaveIn1->OnStop = [this] { Guarded([&] { WaveIn1Stop(nullptr); }); };
     WaveIn1->OnError = [this](const QString &m) { Guarded([&] { WaveIn1Error(m); }); };
     WaveIn1->OnLost = [this](qint64 ms) { Guarded([&] { WaveIn1Lost(ms); }); };
+    WaveIn1->OnNotice = [this](const QString &m) { Guarded([&] { WaveIn1Notice(m); }); };
     WaveFile1->Output = [this](const QByteArray &b) { MMConnector1->Feed(b); };
     WaveFile1->OnClose = [this] { WaveFile1Close(nullptr); };
 }
@@ -163,6 +174,7 @@ void TForm1::NameNextRecording(bool programmed) {
 void TForm1::OpenAndStartRecording() {
     if (WaveFile1->Wave().fileName().isEmpty())
         return;
+    const QString path = WaveFile1->Wave().fileName();
     enableTimer(Timer1);
     PauseBtn->setEnabled(true);
     GateOpenedAtMs = 0;
@@ -170,14 +182,70 @@ void TForm1::OpenAndStartRecording() {
                                                         BtnPause, btnfile})
         w->setEnabled(false);
     try {
+        RefuseRecordingOnFullDisk(path);
         WaveIn1->Open();  // the file component creates the file
         WaveFile1->Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
-        WaveFile1->Wave().setIOBufferSize(32768);
+        WaveFile1->Wave().setIOBufferSize(kRecordingIOBufferSize);
         WaveIn1->Start();  // WaveIn1Start runs inside
+        HourlyCountsFrom = Seams.clock->now();
+    } catch (const AppError &e) {
+        AbandonFailedRecording();
+        // No input: say where one is chosen; Record works again as soon as there is one.
+        if (e.message().startsWith(u"WaveInOpen:") || e.message().startsWith(u"WaveInStart:"))
+            throw AppError(e.message() + QStringLiteral("\n\n") + QString::fromLatin1(kChooseInputText));
+        throw;
     } catch (...) {
         AbandonFailedRecording();
         throw;
     }
+}
+
+void TForm1::RefuseRecordingOnFullDisk(const QString &path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const qint64 free = Seams.diskSpace->freeBytes(folder);
+    const qint64 needed = kRecordingIOBufferSize + qint64(WaveIn1->BufferSize()) + TMMWaveFile::kSpareBytes;
+    if (free < 0)
+        throw AppError(
+            QStringLiteral("Cannot record: the free space of the disk that holds %1 cannot be read.")
+                .arg(QDir::toNativeSeparators(folder)));
+    if (free < needed)
+        throw AppError(
+            QStringLiteral("Cannot record: the disk that holds %1 is full (%2 free). Free some space on "
+                           "it, then press Record again.")
+                .arg(QDir::toNativeSeparators(folder), FormatFileSize(ClampToInt32(free))));
+}
+
+void TForm1::ReportRecordingCutShort(TMMWaveFile::CloseCause cause) {
+    const QString file = QDir::toNativeSeparators(EditRecFilename);
+    const QString length = FormatMilliseconds(WavePlayer->LengthMs());
+    QString text;
+    if (cause == TMMWaveFile::CloseCause::NoRoom) {
+        text = Seams.diskSpace->freeBytes(EditRecFilename) < 0
+                   ? QStringLiteral(
+                         "The free space of the disk could not be read: the recording %1 was closed at %2, "
+                         "complete and playable.")
+                         .arg(file, length)
+                   : QStringLiteral(
+                         "The disk is full: the recording %1 was closed at %2, complete and playable. Free "
+                         "some space on the disk, then press Record to go on.")
+                         .arg(file, length);
+    } else {
+        text = QStringLiteral(
+                   "Writing to the disk failed: the recording %1 was closed at %2, complete and playable.")
+                   .arg(file, length);
+    }
+    std::fprintf(stderr, "Sentrel: %s\n", text.toLocal8Bit().constData());
+    // Said in the recording's log too, after its last row.
+    if (EditLogging == u"1") {
+        try {
+            if (!LogFileExists(ChangeFileExt(LogPath, QStringLiteral(".log"))))
+                Log.CreateLogFile();
+            Log.AddNotice(text);
+        } catch (const AppError &) {
+            // The log cannot be written either: the box and standard error say it.
+        }
+    }
+    Seams.dialogs->noticeBox(text);
 }
 
 void TForm1::AbandonFailedRecording() {
@@ -188,6 +256,7 @@ void TForm1::AbandonFailedRecording() {
         EditRecFilename.clear();
         EditRecFilename2->clear();
     }
+    ReturnToIdle();
     if (!WaveIn1->Opened())
         return;
     // The file was created but its input never started: close the chain without the close
@@ -203,6 +272,42 @@ void TForm1::AbandonFailedRecording() {
     WaveFile1->OnClose = std::move(onClose);
     if (!path.isEmpty())
         QFile::remove(path);
+}
+
+void TForm1::WaveIn1Notice(const QString &Message) {
+    std::fprintf(stderr, "Sentrel: %s\n", Message.toLocal8Bit().constData());
+    // In the recording's log, where it happened; nothing is recorded while monitoring.
+    if (StopBtn->isEnabled() && EditLogging == u"1") {
+        try {
+            Log.AddNotice(Message);
+        } catch (const AppError &) {
+            // The log's next write reports what is wrong with it; standard error has the notice.
+        }
+    }
+}
+
+void TForm1::ReturnToIdle() {
+    Enablecomps();
+    ReadyBtn->setEnabled(true);
+    StopBtn->setEnabled(false);
+    StartInput->setEnabled(true);
+    StartInput->setText(QStringLiteral("Monitor Input"));
+    On1->setEnabled(true);
+    Off1->setEnabled(true);
+    LogWin->setEnabled(true);
+    // The programmed-event box is as Close leaves it, unless an event is armed.
+    if (!ProgramStartTimer->isActive() && !ProgramEndTimer->isActive()) {
+        StartCheck->setEnabled(true);
+        const bool ticked = StartCheck->isChecked();
+        for (QWidget *w : std::initializer_list<QWidget *>{ProgramStartTime, ProgramEndTime, ProgramStartDate,
+                                                           ProgramEndDate})
+            w->setEnabled(ticked);
+    }
+    // The playback area offers what it offered before: its file, if it has one.
+    btnfile->setEnabled(true);
+    const bool playable = !WavePlayer->FileName().isEmpty() && WavePlayer->LengthMs() > 0;
+    btnplay->setEnabled(playable);
+    PlaySlider->setEnabled(playable);
 }
 
 void TForm1::WaveIn1Lost(qint64 Ms) {
@@ -237,7 +342,24 @@ void TForm1::WaveIn1Stop(QObject *) {
     WaveIn1->Close();
 }
 
-void TForm1::WaveFile1Close(QObject *) { StopBtnClick(nullptr); }
+void TForm1::WaveFile1Close(QObject *) {
+    const TMMWaveFile::CloseCause cause = WaveFile1->closeCause();
+    StopBtnClick(nullptr);
+    // The file closed itself: nobody may be watching, so it is said in every way at once.
+    if (cause != TMMWaveFile::CloseCause::Closed)
+        ReportRecordingCutShort(cause);
+}
+
+void TForm1::FinishBurstOfClosedRecording() {
+    if (WaveFile1->isOpened() || EditLogging != u"1")
+        return;
+    if (Log.RowInProgress()) {
+        PosTimerTimer(nullptr);  // the closed recording's length
+        BurstEnd();
+    }
+    // What the program had to say during that burst follows its row.
+    Log.FlushNotices();
+}
 
 void TForm1::WaveIn1Error(const QString &Message) {
     // The stop path has already run: a recording is finalised and closed. A monitoring run
@@ -289,7 +411,8 @@ void TForm1::StopBtnClick(QObject *) {
     // 9, 10.
     PauseBtn->setEnabled(false);
     setFill(StatusLbl, kGreen);
-    StatusLbl->setText(QStringLiteral("Standby"));
+    DiskWarning.clear();
+    ShowRecordStatus(QStringLiteral("Standby"));
     setFill(Shape1, kGreen);
     // 11. The recording goes into the player.
     WavePlayer->SetFileName(EditRecFilename);
@@ -314,6 +437,9 @@ void TForm1::StopBtnClick(QObject *) {
         SetCaption(PlayDateLbl, locale.toString(Seams.clock->now().date(), QStringLiteral("dd MMM yyyy")));
         SetStatusPanel(1, QStringLiteral("Mode: OTR"));
     }
+    // A burst cut short by the close ends where the recording ends (done by the innermost run
+    // of this handling, once the file is finalised).
+    FinishBurstOfClosedRecording();
 }
 
 void TForm1::PauseBtnClick(QObject *) {
@@ -333,7 +459,14 @@ void TForm1::StartInputClick(QObject *Sender) {
         WaveFile1->Wave().setFileName(QString());
         StopInput = true;
         Disablecomps();
-        WaveIn1->Start();  // opens first; with no file name nothing is written
+        try {
+            WaveIn1->Start();  // opens first; with no file name nothing is written
+        } catch (const AppError &e) {
+            // No input: the window stays idle, and says where an input is chosen.
+            StopInput = false;
+            Enablecomps();
+            throw AppError(e.message() + QStringLiteral("\n\n") + QString::fromLatin1(kChooseInputText));
+        }
         StartInput->setText(QStringLiteral("Stop Input"));
     } else if (StartInput->text() == u"Stop Input") {
         StopInputClick(Sender);
@@ -366,7 +499,7 @@ void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
         SetCaption(FileBytesLbl, FormatFileSize(ClampToInt32(WaveFile1->Wave().dataSize())));
         setFill(Shape1, kRed);
         setFill(StatusLbl, kRed);
-        StatusLbl->setText(QStringLiteral("Recording"));
+        ShowRecordStatus(QStringLiteral("Recording"));
         trackbar1->setThumbColor(kRed);
         const bool opens = !WaveFile1->Enabled();
         WaveFile1->setEnabled(true);
@@ -380,7 +513,7 @@ void TForm1::WaveIn1BufferReady(QObject *, const QByteArray &) {
         BurstFinishText = ActualRecordTime.left(20);
         WaveFile1->setEnabled(false);
         setFill(StatusLbl, kGreen);
-        StatusLbl->setText(QStringLiteral("Standby"));
+        ShowRecordStatus(QStringLiteral("Standby"));
         setFill(Shape1, kGreen);
         trackbar1->setThumbColor(trackbar1->palette().color(QPalette::Button));
     }
@@ -507,6 +640,25 @@ void TForm1::Timer2Timer(QObject *) {
 void TForm1::Diskfree() {
     const int drive = ComboBoxDrive + 1;
     SetCaption(FreeSpaceLbl, FreeSpaceText(DiskFreeBytes(*Seams.diskSpace, drive)));
+    // While recording: warn when the disk will be full within ten minutes of sound.
+    QString warning;
+    if (StopBtn->isEnabled() && WaveFile1->isOpened()) {
+        const qint64 free = Seams.diskSpace->freeBytes(WaveFile1->Wave().fileName());
+        const qint64 usable = free - WaveFile1->bytesNeededFor(WaveIn1->BufferSize());
+        warning = DiskFullWarning(free < 0 ? -1 : std::max<qint64>(0, usable),
+                                  WaveIn1->GetWaveFormat().avgBytesPerSec);
+    }
+    if (warning != DiskWarning) {
+        DiskWarning = warning;
+        ShowRecordStatus(StatusLbl->text().section(QString::fromLatin1(kStatusSeparator), 0, 0));
+    }
+}
+
+void TForm1::ShowRecordStatus(const QString &state) {
+    const QString text =
+        DiskWarning.isEmpty() ? state : state + QString::fromLatin1(kStatusSeparator) + DiskWarning;
+    if (StatusLbl->text() != text)
+        StatusLbl->setText(text);
 }
 
 void TForm1::Timer4Timer(QObject *) {

@@ -1,6 +1,7 @@
 // Start-up, exit, the settings load and save, the command group and the status panels.
 #include "app/Unit1.h"
 
+#include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "shell/Convert.h"
 #include "widgets/TMMSlider.h"
@@ -70,9 +71,19 @@ void TForm1::FormCreate(QObject *Sender) {
         w->setEnabled(false);
     // 11.
     ShowRecordFormat();
+    // What fails from here on (a list that cannot be read, Record without an input) does not
+    // stop the rest of start-up: each is reported once start-up is complete.
+    QStringList problems;
+    const auto attempt = [&problems](const auto &work) {
+        try {
+            work();
+        } catch (const AppError &e) {
+            problems.append(e.message());
+        }
+    };
     // 12.
-    CreatePrefixFileToLoad();
-    CreateAirPrefixFileToLoad();
+    attempt([this] { CreatePrefixFileToLoad(); });
+    attempt([this] { CreateAirPrefixFileToLoad(); });
     // 13. Record on start-up.
     if (ROS == u"0") {
         SetStatusPanel(3, QStringLiteral("Record On Startup: Disabled"));
@@ -80,7 +91,7 @@ void TForm1::FormCreate(QObject *Sender) {
     } else if (ROS == u"1") {
         SetStatusPanel(3, QStringLiteral("Record On Startup: Enabled"));
         RecordonStartup1->setChecked(true);
-        ReadyBtnClick(Sender);
+        attempt([this, Sender] { ReadyBtnClick(Sender); });
     }
     // 14. File every hour: the menu command switches the feature on.
     if (FOH == u"0") {
@@ -91,6 +102,8 @@ void TForm1::FormCreate(QObject *Sender) {
         CreatenewFileeveryHour1Click(CreatenewFileeveryHour1);
         CreatenewFileeveryHour1->setChecked(true);
     }
+    for (const QString &problem : problems)
+        Seams.dialogs->errorBox(problem);
 }
 
 void TForm1::LoadSettings() {
@@ -193,7 +206,8 @@ void TForm1::EndSession() {
     // Nobody chose to cut this burst short: its row gets the end that the recording got.
     const bool rowOpen = StopBtn->isEnabled() && EditLogging == u"1" && Log.RowInProgress();
     step("closing the recording", [this] { StopAndCloseInput(); });
-    if (rowOpen) {
+    // The close completes the row itself; this is for a close that failed before it could.
+    if (rowOpen && Log.RowInProgress()) {
         step("completing the log", [this] {
             PosTimerTimer(nullptr);
             BurstEnd();
