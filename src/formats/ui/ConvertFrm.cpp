@@ -29,6 +29,8 @@ TConvertForm::TConvertForm(Dialogs *dialogs, QWidget *parent)
     ConvertBtn = new QPushButton(QStringLiteral("OK"), this);
     ConvertBtn->setGeometry(88, 56, 75, 25);
     ConvertBtn->setEnabled(false);
+    // Once the conversion is done, Return, Space and Escape press OK.
+    InstallDialogKeys(this, ConvertBtn, ConvertBtn);
     BindHandler(this, m_dialogs, ConvertBtn, &QPushButton::clicked, &TConvertForm::ConvertBtnClick);
 }
 
