@@ -6,10 +6,21 @@ one is allocated to. The recorder finds the first line whose leading characters 
 prefix the user typed, so every two-character series gets a line of its own ("JH" finds
 Japan); a series shared by two countries gets one line per three-character prefix.
 
+Among the series go the prefixes amateurs hear on the air (W1, G4, VK2, JA1...), from the
+hand-written table tools/amateur-prefixes.txt. A prefix that a series line would answer
+first (GM, W: the series line begins with it) comes ahead of that line and refines it; a
+longer one (JA1, VK2, DL1) follows the series line it extends, where a search for the
+series itself still finds the series line; any other (G4, F5) comes ahead of the first
+series line of its letter.
+
 Usage: tools/prefix-list.py > data/prefix.txt
 """
+import itertools
+import os
 import string
 import sys
+
+AMATEUR_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "amateur-prefixes.txt")
 
 # (first call sign series, last call sign series, country or organisation), in table order.
 BLOCKS = """
@@ -354,17 +365,74 @@ def lines():
     return out
 
 
+def expand(token):
+    """The prefixes a token of the amateur table stands for: "AA1-AG1" runs every place
+    where the two ends differ over the symbols between them."""
+    if "-" not in token:
+        return [token]
+    first, last = token.split("-")
+    assert len(first) == len(last), token
+    places = []
+    for a, b in zip(first, last):
+        i, j = SYMBOLS.index(a), SYMBOLS.index(b)
+        assert i <= j, token
+        places.append(SYMBOLS[i:j + 1])
+    return ["".join(p) for p in itertools.product(*places)]
+
+
+def amateur_lines(path=AMATEUR_TABLE):
+    out, seen = [], set()
+    with open(path, encoding="utf-8") as table:
+        for row in table:
+            row = row.strip()
+            if not row or row.startswith("#"):
+                continue
+            tokens, text = row.split(" | ", 1)
+            for token in tokens.split():
+                for prefix in expand(token):
+                    if prefix not in seen:  # a prefix given twice keeps its first entry
+                        seen.add(prefix)
+                        out.append((prefix, text))
+    return out
+
+
+def merged(series_rows, amateur_rows):
+    """The series rows with the amateur rows placed as the module's text says."""
+    before = [[] for _ in series_rows]
+    after = [[] for _ in series_rows]
+    top = []
+    for prefix, text in amateur_rows:
+        refined = next((i for i, (s, _) in enumerate(series_rows) if s.startswith(prefix)), None)
+        extended = next((i for i, (s, _) in enumerate(series_rows) if prefix.startswith(s)), None)
+        letter = next((i for i, (s, _) in enumerate(series_rows) if s[0] == prefix[0]), None)
+        if refined is not None:
+            before[refined].append((prefix, text))
+        elif extended is not None:
+            after[extended].append((prefix, text))
+        elif letter is not None:
+            before[letter].append((prefix, text))
+        else:
+            top.append((prefix, text))
+    out = list(top)
+    for i, row in enumerate(series_rows):
+        out += before[i] + [row] + after[i]
+    return out
+
+
 def main():
+    amateur = amateur_lines()
     rows = lines()
     seen = set()
     for prefix, _ in rows:
         assert prefix not in seen, prefix
         seen.add(prefix)
     w = sys.stdout.write
-    w("international call sign series: each line is one prefix, then the country or "
-      "organisation it is allocated to and its series\n")
-    for prefix, text in rows:
-        w(f"{prefix:<5}{text}\n")
+    w("international call sign series and the prefixes amateurs use in them: each line is one "
+      "prefix, then the country or organisation it is allocated to, or where it is heard\n")
+    for prefix, text in merged(rows, amateur):
+        line = f"{prefix:<5}{text}" if len(prefix) < 5 else f"{prefix} {text}"
+        assert len(line) <= 160, line  # the recorder shows the first 160 characters
+        w(line + "\n")
 
 
 if __name__ == "__main__":

@@ -6,8 +6,8 @@
 #   tools/setup.sh bench   build and run the benchmarks (they print figures)
 #   tools/setup.sh fuzz [seconds]   build the fuzz targets with clang and run them
 #   tools/setup.sh install [prefix] build and install (default prefix: /usr/local)
-#   tools/setup.sh package build a Debian package (build/sentrel_*.deb)
-# BUILD_DIR (default: build) names the build folder.
+#   tools/setup.sh package build a Debian package (build-package/sentrel_*.deb)
+# BUILD_DIR (default: build; for package: build-package) names the build folder.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -99,11 +99,16 @@ run)
         install_names xvfb xauth
     fi
     configure_and_build -DSENTREL_TESTS=OFF -DSENTREL_BENCH=OFF
+    # The whole program as installed, inside the build folder: the help and the prefix lists
+    # are found beside it, and recordings go to the per-user folder, as from the desktop menu.
+    stage="$here/$build/stage"
+    cmake --install "$build" --prefix "$stage" >/dev/null
+    echo "Starting Sentrel (help and lists from $build/stage); recordings go to the Sentrel folder of your Music folder, as from the desktop menu."
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "No display found: starting the recorder under Xvfb."
-        exec xvfb-run -a "$build/bin/Sentrel"
+        exec xvfb-run -a "$stage/bin/sentrel" --desktop
     fi
-    exec "$build/bin/Sentrel"
+    exec "$stage/bin/sentrel" --desktop
     ;;
 test)
     install_packages tools/debian-packages.txt
@@ -134,7 +139,10 @@ install)
     as_root cmake --install "$build" --prefix "${2:-/usr/local}"
     ;;
 package)
+    # A build folder of its own, without tests and benchmarks, so that the test build is left
+    # as it is.
     install_run_packages
+    build=${BUILD_DIR:-build-package}
     configure_and_build -DSENTREL_TESTS=OFF -DSENTREL_BENCH=OFF
     (cd "$build" && cpack -G DEB)
     ;;

@@ -2,10 +2,13 @@
 
 #include "widgets/DisplayColours.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -63,9 +66,13 @@ void TStatusBar::paintEvent(QPaintEvent *) {
     const QColor shadow = palette().color(QPalette::Dark);
     const QColor light = palette().color(QPalette::Light);
     for (qsizetype i = 0; i < m_widths.size(); ++i) {
-        const int w = m_widths[i];
+        int w = m_widths[i];
         if (w <= 0)
             continue;
+        // The last panel has the rest of the bar to grow into: it widens to show its whole
+        // text inside its frame, whatever the font.
+        if (i == m_widths.size() - 1)
+            w = qBound(w, p.fontMetrics().horizontalAdvance(m_texts[i]) + 10, width() - x);
         const QRect r(x, 2, w - 2, height() - 2);
         p.setPen(shadow);
         p.drawLine(r.topLeft(), r.topRight());
@@ -222,4 +229,103 @@ Qt::WindowFlags CloseBoxOnlyFlags(bool toolWindow, bool stayOnTop) {
     if (stayOnTop)
         f |= Qt::WindowStaysOnTopHint;
     return f;
+}
+
+namespace {
+
+class DialogKeys : public QObject {
+public:
+    DialogKeys(QWidget *window, QPushButton *defaultButton, QAbstractButton *cancelButton)
+        : QObject(window), m_window(window), m_default(defaultButton), m_cancel(cancelButton) {
+        window->installEventFilter(this);
+        if (defaultButton)
+            defaultButton->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_default && event->type() == QEvent::EnabledChange) {
+            if (m_default->isEnabled() && m_window->isVisible()
+                && !qobject_cast<QAbstractButton *>(m_window->focusWidget()))
+                m_default->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Show) {
+            if (m_default && m_default->isEnabled())
+                m_default->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        // Only what no control of the window took reaches the window itself.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) != Qt::NoModifier)
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            auto *focused = qobject_cast<QPushButton *>(m_window->focusWidget());
+            press(focused ? focused : m_default);
+            return true;
+        }
+        case Qt::Key_Space:
+            press(m_default);
+            return true;
+        case Qt::Key_Escape:
+            if (m_cancel)
+                press(m_cancel);
+            else
+                m_window->close();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static void press(QAbstractButton *button) {
+        if (button && button->isEnabled() && button->isVisible())
+            button->click();
+    }
+
+    QWidget *m_window;
+    QPushButton *m_default;
+    QAbstractButton *m_cancel;
+};
+
+}  // namespace
+
+void InstallDialogKeys(QWidget *window, QPushButton *defaultButton, QAbstractButton *cancelButton) {
+    new DialogKeys(window, defaultButton, cancelButton);
+}
+
+FocusMark::FocusMark(QList<QWidget *> marked, QWidget *parent)
+    : QWidget(parent), m_marked(std::move(marked)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+}
+
+void FocusMark::follow(QWidget *focused) {
+    m_current = nullptr;
+    for (QWidget *w : std::as_const(m_marked))
+        if (focused && (w == focused || w->isAncestorOf(focused)))
+            m_current = w;
+    if (!m_current) {
+        hide();
+        return;
+    }
+    setGeometry(m_current->geometry());
+    raise();
+    show();
+    update();
+}
+
+void FocusMark::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

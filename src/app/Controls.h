@@ -126,3 +126,34 @@ void CentreOnScreen(QWidget *window);
 
 // Window flags of a small window with a title bar and a close box only.
 Qt::WindowFlags CloseBoxOnlyFlags(bool toolWindow, bool stayOnTop);
+
+class QAbstractButton;
+class QPushButton;
+
+// The keys of a small window that is no QDialog, as a dialog answers them: Return and
+// keypad Enter press the focused push button, else `defaultButton`; Space that no control
+// took presses `defaultButton`; Escape presses `cancelButton`, or closes the window where
+// there is none. A disabled button is not pressed. The default button takes the focus when
+// the window is shown and when it becomes enabled while the window is up (unless another
+// button has it), so that Space presses it too. Owned by the window.
+void InstallDialogKeys(QWidget *window, QPushButton *defaultButton, QAbstractButton *cancelButton = nullptr);
+
+// A focus mark for controls on the black display panels, where the style's own focus frame
+// does not show: a white frame around whichever of `marked` has the focus (or holds the
+// focused control), drawn over it; hidden while none of them has it. A child of the
+// marked controls' parent; it takes no mouse input.
+class FocusMark : public QWidget {
+    Q_OBJECT
+public:
+    FocusMark(QList<QWidget *> marked, QWidget *parent);
+    // The control the mark is around, or none.
+    QWidget *markedControl() const { return m_current; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow(QWidget *focused);
+    QList<QWidget *> m_marked;
+    QWidget *m_current = nullptr;
+};

@@ -2,12 +2,25 @@
 
 #include "widgets/DisplayColours.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
 
 namespace {
+
+// The colour of the glyphs drawn as lines and shapes on the button face: the text colour of
+// the buttons, so that they show on a light and on a dark colour scheme alike.
+QColor ink() {
+    return QGuiApplication::palette().color(QPalette::ButtonText);
+}
+
+// Dark blue where that shows, else a light blue.
+QColor blueInk() {
+    return ink().lightness() < 128 ? QColor(Qt::darkBlue) : QColor(120, 170, 255);
+}
 
 void page(QPainter &p) {
     p.setPen(QPen(Qt::black, 1));
@@ -48,7 +61,7 @@ void draw(QPainter &p, GlyphKind kind) {
             p.drawLine(QPointF(3, y), QPointF(13, y));
         break;
     case GlyphKind::RecordSettings:
-        p.setPen(QPen(Qt::black, 1));
+        p.setPen(QPen(ink(), 1));
         p.setBrush(Qt::gray);
         p.drawRoundedRect(QRectF(5.5, 1.5, 5, 8), 2, 2);
         p.setBrush(Qt::NoBrush);
@@ -58,19 +71,19 @@ void draw(QPainter &p, GlyphKind kind) {
         break;
     case GlyphKind::PlaybackSettings: {
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
+        p.setBrush(ink());
         QPolygonF s;
         s << QPointF(2, 6) << QPointF(5, 6) << QPointF(9, 2) << QPointF(9, 14) << QPointF(5, 10)
           << QPointF(2, 10);
         p.drawPolygon(s);
-        p.setPen(QPen(Qt::black, 1));
+        p.setPen(QPen(ink(), 1));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(7, 4, 6, 8), -60 * 16, 120 * 16);
         p.drawArc(QRectF(7, 2, 8, 12), -60 * 16, 120 * 16);
         break;
     }
     case GlyphKind::SoundEditor: {
-        p.setPen(QPen(Qt::darkBlue, 1));
+        p.setPen(QPen(blueInk(), 1.2));
         QPainterPath w;
         w.moveTo(1, 8);
         const qreal ys[] = {8, 3, 13, 5, 11, 7, 9, 8};
@@ -83,12 +96,12 @@ void draw(QPainter &p, GlyphKind kind) {
     case GlyphKind::EditList:
         page(p);
         lines(p, 4, 8);
-        p.setPen(QPen(QColor(160, 80, 0), 2));
+        p.setPen(QPen(QColor(230, 130, 20), 2));  // an orange pencil that shows on light and dark
         p.drawLine(QPointF(7, 14), QPointF(14, 7));
         break;
     case GlyphKind::Convert:
-        triangle(p, 2, true, Qt::darkBlue);
-        triangle(p, 8, true, Qt::darkBlue);
+        triangle(p, 2, true, blueInk());
+        triangle(p, 8, true, blueInk());
         break;
     case GlyphKind::Exit:
     case GlyphKind::Stop:
@@ -98,7 +111,7 @@ void draw(QPainter &p, GlyphKind kind) {
             p.drawLine(QPointF(12, 4), QPointF(4, 12));
         } else {
             p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
+            p.setBrush(ink());
             p.drawRect(QRectF(4, 4, 8, 8));
         }
         break;
@@ -117,7 +130,7 @@ void draw(QPainter &p, GlyphKind kind) {
         break;
     case GlyphKind::Pause:
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
+        p.setBrush(ink());
         p.drawRect(QRectF(4, 3, 3, 10));
         p.drawRect(QRectF(9, 3, 3, 10));
         break;
@@ -128,7 +141,7 @@ void draw(QPainter &p, GlyphKind kind) {
         p.drawLine(QPointF(7.5, 11), QPointF(11.5, 4));
         break;
     case GlyphKind::Stamp:
-        p.setPen(QPen(Qt::black, 1));
+        p.setPen(QPen(ink(), 1));
         p.setBrush(QColor(160, 80, 0));
         p.drawRect(QRectF(6.5, 2.5, 3, 6));
         p.setBrush(Qt::darkRed);
@@ -136,10 +149,10 @@ void draw(QPainter &p, GlyphKind kind) {
         p.drawLine(QPointF(2, 14.5), QPointF(14, 14.5));
         break;
     case GlyphKind::Search:
-        p.setPen(QPen(Qt::black, 1.5));
+        p.setPen(QPen(ink(), 1.5));
         p.setBrush(QColor(200, 230, 255));
         p.drawEllipse(QRectF(2, 2, 8, 8));
-        p.setPen(QPen(Qt::black, 2.5));
+        p.setPen(QPen(ink(), 2.5));
         p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
         break;
     case GlyphKind::NewFile:
@@ -158,15 +171,15 @@ void draw(QPainter &p, GlyphKind kind) {
         break;
     }
     case GlyphKind::Rewind:
-        triangle(p, 1, false, Qt::black);
-        triangle(p, 7, false, Qt::black);
+        triangle(p, 1, false, ink());
+        triangle(p, 7, false, ink());
         break;
     case GlyphKind::Play:
         triangle(p, 5, true, green);
         break;
     case GlyphKind::Forward:
-        triangle(p, 3, true, Qt::black);
-        triangle(p, 9, true, Qt::black);
+        triangle(p, 3, true, ink());
+        triangle(p, 9, true, ink());
         break;
     case GlyphKind::Ok:
         p.setPen(QPen(green, 2.5));

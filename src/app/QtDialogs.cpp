@@ -10,6 +10,26 @@ QString titleOr(const QString &caption) {
     return caption.isEmpty() ? QApplication::applicationName() : caption;
 }
 
+// The window a message box belongs to: a window of ours that stays on top (the search
+// results) while it is shown, so that the box comes up above it and can be reached; else
+// the main window.
+QWidget *ownerFor(QWidget *mainWindow) {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->isMinimized() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
+            && !qobject_cast<QMessageBox *>(w))
+            return w;
+    }
+    return mainWindow;
+}
+
+// A box over a window that stays on top stays on top as well.
+int execOver(QMessageBox &box) {
+    if (const QWidget *owner = box.parentWidget();
+        owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box.exec();
+}
+
 }  // namespace
 
 MsgResult QtDialogs::messageBox(const QString &text, const QString &caption, MsgType type, MsgButtons buttons) {
@@ -22,16 +42,17 @@ MsgResult QtDialogs::messageBox(const QString &text, const QString &caption, Msg
     }
     const QMessageBox::StandardButtons standard =
         buttons == MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
-    QMessageBox box(icon, titleOr(caption), text, standard, m_parent);
-    const int answer = box.exec();
+    QMessageBox box(icon, titleOr(caption), text, standard, ownerFor(m_parent));
+    const int answer = execOver(box);
     if (buttons == MsgButtons::Ok)
         return MsgResult::Ok;
     return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
 }
 
 void QtDialogs::errorBox(const QString &message) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok, m_parent);
-    box.exec();
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,
+                    ownerFor(m_parent));
+    execOver(box);
 }
 
 void QtDialogs::noticeBox(const QString &message) {

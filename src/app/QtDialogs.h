@@ -1,6 +1,8 @@
 #pragma once
 // The real dialogs: Qt message boxes and file dialogs, modal over the main window once it
-// is known. UI thread.
+// is known. A message box raised while a window of ours that stays on top is shown (the
+// search results) belongs to that window and stays on top too, so it is never hidden under
+// it. UI thread.
 #include "platform/Dialogs.h"
 
 #include <QPointer>

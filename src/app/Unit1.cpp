@@ -221,6 +221,17 @@ void TForm1::BuildWindow() {
     SetDisplayColours(GroupBox2);
     GroupBox2->setGeometry(397, 40, 227, 56);
     StartCheck = new QCheckBox(c);
+    {
+        // A white box with a black tick on the black panel, in a light and a dark colour
+        // scheme alike.
+        QPalette p = StartCheck->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::Base, Qt::white);
+            p.setColor(group, QPalette::Text, Qt::black);
+            p.setColor(group, QPalette::Window, Qt::black);
+        }
+        StartCheck->setPalette(p);
+    }
     place(StartCheck, 408, 40, 17, 12, QStringLiteral("Tick this box to allow the setup of a programmed event"));
     StartLabel = label(QStringLiteral("Start:"), 413, 58, QStringLiteral("Time and Date the event should start recording"), true);
     FinishLabel = label(QStringLiteral("Finish:"), 413, 74, QStringLiteral("Time and Date the event should finish recording"), true);
@@ -415,6 +426,23 @@ void TForm1::BuildWindow() {
 
     // The convert button lies under the Exit button, where it was designed.
     BitBtn1->raise();
+
+    // Tab follows the reading order, group by group: the "Recording" group from its top
+    // row (trigger, programmed event) down to its bottom row (stamp, search, decay), then
+    // "Playback" and "Logging", and Exit last.
+    const QList<QWidget *> tabOrder{
+        trackbar1, StartCheck,       ProgramStartTime, ProgramStartDate, ProgramEndTime,   ProgramEndDate,
+        NewBtn,    EditRecFilename2, ReadyBtn,         StartInput,       PauseBtn,         StopBtn,
+        StopBtn2,  StampBtn,         StampTxt,         Search,           SearchType,       SearchBox,
+        EditDecay, SpinButton1,      VolAdjust,        btnfile,          EditPlayFilename, PlaySlider,
+        btnback,   btnplay,          btnforw,          BtnPause,         BtnStop,          LogWin,
+        BitBtn1};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    // The controls on black show where the focus is.
+    new FocusMark(
+        {StartCheck, EditRecFilename2, StampTxt, SearchType, SearchBox, EditDecay, EditPlayFilename, LogWin},
+        c);
 
     // Events the handlers need beyond plain signals.
     for (QObject *o : std::initializer_list<QObject *>{StampTxt, SearchBox, SearchType, btnforw, btnback,

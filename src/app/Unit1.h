@@ -501,6 +501,10 @@ public:
     void SearchList(const PrefixEntries &Table);
     void ShowSearchResult(const PrefixEntries &Table, int Entry);
     void ReportNoMatch();
+    // After a search that ran: the focus to the Search button.
+    void SearchDone();
+    // Opens a list in the text editor, or says which program is missing.
+    void OpenList(const QString &path);
 
     // ---- Desktop (desktop/ui/Unit1Desktop.cpp) ----
     void Recording1Click(QObject *Sender);

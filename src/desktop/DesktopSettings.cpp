@@ -98,3 +98,27 @@ QString FindProgram(const QString &program) {
     }
     return QStandardPaths::findExecutable(program);
 }
+
+QString DebianPackageOf(const QString &program) {
+    const QString name = QFileInfo(program).fileName();
+    if (name == u"pavucontrol")
+        return QStringLiteral("pavucontrol");
+    if (name == u"xdg-open")
+        return QStringLiteral("xdg-utils");
+    if (name == u"audacity")
+        return QStringLiteral("audacity");
+    return {};
+}
+
+QString MissingProgramText(const QString &program, const QString &role) {
+    const QString head = QStringLiteral("Cannot find %1 (%2).").arg(QFileInfo(program).fileName(), role);
+    const QString package = DebianPackageOf(program);
+    if (package.isEmpty())
+        return head
+               + QStringLiteral(
+                   " Check to see if it is installed on your system, it may also have been moved "
+                   "or deleted!");
+    return head
+           + QStringLiteral(" It is in the Debian package \"%1\": install it with\n\n    sudo apt install %1")
+                 .arg(package);
+}

@@ -56,3 +56,12 @@ QString FindHelpFile(const QString &startupDir, const QStringList &dataDirs);
 // The program's file when it can be started: a name with a "/" must be an executable file,
 // a bare name is looked up on PATH. Empty when not found.
 QString FindProgram(const QString &program);
+
+// The Debian package that provides a program the commands start ("pavucontrol" for
+// pavucontrol, "xdg-utils" for xdg-open, "audacity" for audacity); empty for others.
+QString DebianPackageOf(const QString &program);
+
+// The message of a command whose program cannot be found: "Cannot find pavucontrol (the
+// volume control). It is in the Debian package "pavucontrol": install it with
+// sudo apt install pavucontrol" ; for a program of no known package, where to look.
+QString MissingProgramText(const QString &program, const QString &role);

@@ -15,6 +15,18 @@ public:
     // Opens a text file (a log, a list) in the user's text editor: the editor command the
     // launcher was given, or the desktop's handler where there is none. See OpenTextFileWith.
     virtual void openTextFile(const QString &path) = 0;
+
+    // Whether startProgram can find the program (a name with a "/" an executable file, a
+    // bare name on PATH). The commands say so to the user instead of starting nothing.
+    virtual bool canStart(const QString &program) const {
+        Q_UNUSED(program);
+        return true;
+    }
+    // The program that openDocument needs and cannot find ("xdg-open"); empty when it is
+    // there.
+    virtual QString missingOpener() const { return {}; }
+    // The same for openTextFile: empty when the editor's program or the opener is there.
+    virtual QString missingTextOpener() const { return missingOpener(); }
 };
 
 // What openTextFile does with an editor command: the command is split into words at

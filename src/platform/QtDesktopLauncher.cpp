@@ -42,3 +42,25 @@ void QtDesktopLauncher::openDocument(const QString &pathOrUrl) {
 bool QtDesktopLauncher::startProgram(const QString &program, const QStringList &arguments) {
     return startDetached(program, arguments);
 }
+
+bool QtDesktopLauncher::canStart(const QString &program) const {
+    if (program.isEmpty())
+        return false;
+    if (program.contains(u'/')) {
+        const QFileInfo file(program);
+        return file.isFile() && file.isExecutable();
+    }
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QString QtDesktopLauncher::missingOpener() const {
+    const QString opener = QStringLiteral("xdg-open");
+    return canStart(opener) ? QString() : opener;
+}
+
+QString QtDesktopLauncher::missingTextOpener() const {
+    const QStringList words = QProcess::splitCommand(m_textEditor.trimmed());
+    if (!words.isEmpty() && canStart(words.first().trimmed()))
+        return {};
+    return missingOpener();
+}

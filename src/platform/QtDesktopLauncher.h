@@ -13,6 +13,10 @@ public:
     void openDocument(const QString &pathOrUrl) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
     void openTextFile(const QString &path) override { OpenTextFileWith(*this, m_textEditor, path); }
+    bool canStart(const QString &program) const override;
+    // "xdg-open" when it is not on PATH.
+    QString missingOpener() const override;
+    QString missingTextOpener() const override;
 
 private:
     QString m_textEditor;

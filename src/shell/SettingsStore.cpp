@@ -221,21 +221,28 @@ Document readDocument(const QString &path) {
     return parseDocument(path, r.bytes);
 }
 
-void writeDocument(const QString &path, const Document &doc) {
+// The file's text: the keys that hold values, each with its values. A key without values
+// is not written (see SettingsStore::store).
+QByteArray documentText(const Document &doc) {
     QString text;
     for (const Section &s : doc) {
+        if (s.values.isEmpty())
+            continue;
         if (!text.isEmpty())
             text += u'\n';
         text += u'[' + s.key + QStringLiteral("]\n");
         for (const Value &v : s.values)
             text += escaped(v.name, true) + u'=' + escaped(v.text, false) + u'\n';
     }
+    return text.toUtf8();
+}
+
+void writeDocument(const QString &path, const QByteArray &bytes) {
     const QString dir = QFileInfo(path).absolutePath();
     QDir().mkpath(dir);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw AppError(file.errorString());
-    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
@@ -245,8 +252,20 @@ void writeDocument(const QString &path, const Document &doc) {
         throw AppError(file.errorString());
 }
 
+// Whether the file could be made: the nearest folder above it that exists can be written.
+bool creatable(const QString &path) {
+    QFileInfo folder(QFileInfo(path).absolutePath());
+    while (!folder.exists() && !folder.isRoot() && folder.absoluteFilePath() != folder.absolutePath())
+        folder = QFileInfo(folder.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+// Whether the file can be written: as it is, or made where it is missing (a store that
+// holds keys without values only has no file yet).
 bool writable(const QString &path) {
     const QFileInfo info(path);
+    if (!info.exists())
+        return creatable(path);
     return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
 }
 
@@ -262,9 +281,13 @@ struct FileStamp {
     }
 };
 
+// A missing file has a stamp of its own (size -1), so that what was kept of it in memory
+// lasts while it stays missing; anything else that is no regular file has none.
 std::optional<FileStamp> stampOf(const QString &path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? std::optional<FileStamp>(FileStamp{}) : std::nullopt;
+    if (!S_ISREG(st.st_mode))
         return std::nullopt;
     return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
@@ -304,7 +327,14 @@ SettingsStore::Document SettingsStore::document() const {
 
 void SettingsStore::store(const Document &doc) const {
     m_cache->stamp.reset();
-    writeDocument(m_path, doc);
+    const QByteArray bytes = documentText(doc);
+    if (bytes.isEmpty() && !QFileInfo::exists(m_path)) {
+        // Only keys without values: nothing goes to disk, but they could.
+        if (!creatable(m_path))
+            throw AppError(systemText(EACCES));
+    } else {
+        writeDocument(m_path, bytes);
+    }
     m_cache->doc = doc;
     m_cache->error.clear();
     m_cache->stamp = stampOf(m_path);

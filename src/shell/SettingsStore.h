@@ -14,6 +14,11 @@
 // they survive. Writes replace the file atomically, and a file this class cannot parse is
 // never rewritten. Failures throw AppError with the system's text for them ("Permission
 // denied", "No such file or directory", ...). UI thread.
+//
+// Only keys that hold values are written to the file. A key created without values
+// (createKey) exists for this store and its copies while the file stays as they left it,
+// and reaches the file with its first value: a program that ends before it writes a value
+// leaves no empty keys behind.
 #include <QList>
 #include <QString>
 #include <memory>
@@ -42,7 +47,8 @@ public:
     bool openKeyFullAccess(const QString &keyPath) const;
 
     // Opens the key with full access, creating it (and the keys above it) when absent. True
-    // exactly when the key exists afterwards and the file can be written. Never throws.
+    // exactly when the key exists afterwards and the file can be written (or made, where it
+    // is missing). Never throws.
     bool createKey(const QString &keyPath) const;
 
     // The text of a value. A missing value gives an empty text. Throws when the key cannot be

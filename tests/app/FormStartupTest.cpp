@@ -92,36 +92,52 @@ constexpr const char *FohOn = "File On Hour: Enabled";
 INSTANTIATE_TEST_SUITE_P(
     Store, StartupTest,
     ::testing::Values(
-        StartCase{"NoStore", std::nullopt, 10, "1", "1", "8000", "", "0", "0", 8000, 8, On, RosOff, FohOff, true, "", true},
+        StartCase{"NoStore", std::nullopt, 10, "1", "1", "8000", "", "0", "0", 8000, 8, On, RosOff, FohOff,
+                  true, "", true},
+        // Values stored empty read as their defaults, not as 0 or 1.
+        StartCase{"EmptyValues",
+                  "[Software\\Sentrel]\nTrigger=\nDelay=\nLogging=\nSample Rate=\nBit Rate=\nROS=\nFOH=\n",
+                  10, "1", "1", "8000", "", "0", "0", 8000, 8, On, RosOff, FohOff, true, "", true},
+        // The empty keys that an earlier first run left when it was killed before its exit.
+        StartCase{
+            "OnlyEmptyKeys",
+            "[Software\\Sentrel\\Delay]\n[Software\\Sentrel\\Logging]\n[Software\\Sentrel\\Sample Rate]\n"
+            "[Software\\Sentrel\\ROS]\n[Software\\Sentrel\\FOH]\n",
+            10, "1", "1", "8000", "", "0", "0", 8000, 8, On, RosOff, FohOff, true, "", true},
         StartCase{"StoredValues",
-                  "[Software\\Sentrel]\nTrigger=55\nDelay=3\nLogging=0\nSample Rate=22050\nBit Rate=b16Bit\nROS=0\nFOH=0\n",
+                  "[Software\\Sentrel]\nTrigger=55\nDelay=3\nLogging=0\nSample Rate=22050\nBit "
+                  "Rate=b16Bit\nROS=0\nFOH=0\n",
                   55, "3", "0", "22050", "b16Bit", "0", "0", 22050, 16, Off, RosOff, FohOff, false, "", true},
-        StartCase{"KeyWithoutTrigger", "[Software\\Sentrel]\nDelay=2\n", 1, "2", "1", "8000", "", "0", "0", 8000, 8,
-                  On, RosOff, FohOff, true, "", true},
-        StartCase{"TriggerAboveRange", "[Software\\Sentrel]\nTrigger=500\n", 100, "1", "1", "8000", "", "0", "0", 8000,
-                  8, On, RosOff, FohOff, true, "", true},
-        StartCase{"TriggerNoInteger", "[Software\\Sentrel]\nTrigger=abc\nLogging=0\n", 10, "1", "1", "8000", "b8Bit",
-                  "0", "0", 8000, 8, On, RosOff, FohOff, true, "'abc' is not a valid integer value", false},
-        StartCase{"DecayNoInteger", "[Software\\Sentrel]\nDelay=x\nLogging=0\n", 1, "X", "0", "8000", "", "0", "0",
-                  8000, 8, Off, RosOff, FohOff, false, "'X' is not a valid integer value", false},  // the box is upper case
-        StartCase{"LoggingNeitherOneNorZero", "[Software\\Sentrel]\nLogging=yes\n", 1, "1", "yes", "8000", "", "0",
-                  "0", 8000, 8, On, RosOff, FohOff, true, "", true},
-        StartCase{"SampleRateBelowRange", "[Software\\Sentrel]\nSample Rate=4000\nBit Rate=b16Bit\n", 1, "1", "1",
-                  "4000", "b16Bit", "0", "0", 8000, 16, On, RosOff, FohOff, true, "", true},
-        StartCase{"SampleRateAboveRange", "[Software\\Sentrel]\nSample Rate=200000\n", 1, "1", "1", "200000", "", "0",
-                  "0", 100000, 8, On, RosOff, FohOff, true, "", true},
-        StartCase{"SampleRateNoInteger", "[Software\\Sentrel]\nSample Rate=fast\nROS=1\n", 1, "1", "1", "fast",
-                  "b8Bit", "0", "0", 8000, 8, On, RosOff, FohOff, true, "'fast' is not a valid integer value", false},
-        StartCase{"OtherBitRate", "[Software\\Sentrel]\nBit Rate=b12Bit\n", 1, "1", "1", "8000", "b12Bit", "0", "0",
+        StartCase{"KeyWithoutTrigger", "[Software\\Sentrel]\nDelay=2\n", 10, "2", "1", "8000", "", "0", "0",
                   8000, 8, On, RosOff, FohOff, true, "", true},
-        StartCase{"RecordOnStartupAndFileOnHour", "[Software\\Sentrel]\nROS=1\nFOH=1\n", 1, "1", "1", "8000", "", "1",
-                  "1", 8000, 8, On, RosOn, FohOn, true, "", true, true},
-        StartCase{"SwitchesNeitherOneNorZero", "[Software\\Sentrel]\nROS=maybe\nFOH=2\n", 1, "1", "1", "8000", "",
-                  "maybe", "2", 8000, 8, On, RosOff, FohOff, true, "", true},
-        StartCase{"HandEditedBlanks", "[Software\\Sentrel]\n Trigger = 55 \nLogging =\t0\n ROS = 1 \nFOH= 0\n", 55,
-                  "1", "0", "8000", "", "1", "0", 8000, 8, Off, RosOn, FohOff, false, "", true, true},
-        StartCase{"DamagedStore", "[Software\\Sentrel]\nTrigger=10\ngarbage\n", 10, "1", "1", "8000", "b8Bit", "0",
-                  "0", 8000, 8, On, RosOff, FohOff, true, "damaged at line 3", false}));
+        StartCase{"TriggerAboveRange", "[Software\\Sentrel]\nTrigger=500\n", 100, "1", "1", "8000", "", "0",
+                  "0", 8000, 8, On, RosOff, FohOff, true, "", true},
+        StartCase{"TriggerNoInteger", "[Software\\Sentrel]\nTrigger=abc\nLogging=0\n", 10, "1", "1", "8000",
+                  "b8Bit", "0", "0", 8000, 8, On, RosOff, FohOff, true, "'abc' is not a valid integer value",
+                  false},
+        StartCase{"DecayNoInteger", "[Software\\Sentrel]\nDelay=x\nLogging=0\n", 10, "X", "0", "8000", "",
+                  "0", "0", 8000, 8, Off, RosOff, FohOff, false, "'X' is not a valid integer value",
+                  false},  // the box is upper case
+        StartCase{"LoggingNeitherOneNorZero", "[Software\\Sentrel]\nLogging=yes\n", 10, "1", "yes", "8000",
+                  "", "0", "0", 8000, 8, On, RosOff, FohOff, true, "", true},
+        StartCase{"SampleRateBelowRange", "[Software\\Sentrel]\nSample Rate=4000\nBit Rate=b16Bit\n", 10, "1",
+                  "1", "4000", "b16Bit", "0", "0", 8000, 16, On, RosOff, FohOff, true, "", true},
+        StartCase{"SampleRateAboveRange", "[Software\\Sentrel]\nSample Rate=200000\n", 10, "1", "1", "200000",
+                  "", "0", "0", 100000, 8, On, RosOff, FohOff, true, "", true},
+        StartCase{"SampleRateNoInteger", "[Software\\Sentrel]\nSample Rate=fast\nROS=1\n", 10, "1", "1",
+                  "fast", "b8Bit", "0", "0", 8000, 8, On, RosOff, FohOff, true,
+                  "'fast' is not a valid integer value", false},
+        StartCase{"OtherBitRate", "[Software\\Sentrel]\nBit Rate=b12Bit\n", 10, "1", "1", "8000", "b12Bit",
+                  "0", "0", 8000, 8, On, RosOff, FohOff, true, "", true},
+        StartCase{"RecordOnStartupAndFileOnHour", "[Software\\Sentrel]\nROS=1\nFOH=1\n", 10, "1", "1", "8000",
+                  "", "1", "1", 8000, 8, On, RosOn, FohOn, true, "", true, true},
+        StartCase{"SwitchesNeitherOneNorZero", "[Software\\Sentrel]\nROS=maybe\nFOH=2\n", 10, "1", "1",
+                  "8000", "", "maybe", "2", 8000, 8, On, RosOff, FohOff, true, "", true},
+        StartCase{"HandEditedBlanks",
+                  "[Software\\Sentrel]\n Trigger = 55 \nLogging =\t0\n ROS = 1 \nFOH= 0\n", 55, "1", "0",
+                  "8000", "", "1", "0", 8000, 8, Off, RosOn, FohOff, false, "", true, true},
+        StartCase{"DamagedStore", "[Software\\Sentrel]\nTrigger=10\ngarbage\n", 10, "1", "1", "8000", "b8Bit",
+                  "0", "0", 8000, 8, On, RosOff, FohOff, true, "damaged at line 3", false}));
 
 QString storedValue(const FormFixture &f, const char *name) {
     return SettingsStore(f.seams.settingsPath).readValue(QString::fromUtf16(kSettingsKey), QString::fromUtf8(name));
@@ -183,6 +199,19 @@ TEST(ExitTest, UnusableStoreIsReportedAtStartAndAtExitAndTheProgramStillEnds) {
     ASSERT_EQ(f.dialogs.errors.size(), 2);
     EXPECT_FALSE(f.dialogs.errors[1].isEmpty());
     EXPECT_EQ(ended.count(), 1);
+}
+
+// A first run killed before its exit (no save): the start-up wrote nothing, so the next
+// start is a first start again, with the trigger at 10 rather than 1.
+TEST(StartupTest, AFirstRunThatNeverReachesItsExitLeavesNoStore) {
+    FormFixture f;
+    f.make();
+    f.form.reset();  // as kill -9 leaves it: no exit ran
+    EXPECT_FALSE(QFileInfo::exists(f.seams.settingsPath)) << f.settingsText().toStdString();
+    TForm1 &again = f.make();
+    EXPECT_EQ(again.trackbar1->position(), 10);
+    EXPECT_EQ(again.EditDecay->text(), QStringLiteral("1"));
+    EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
 }
 
 // A load reads the settings file once, not once per value: a file of any size costs one

@@ -2,7 +2,8 @@ sentrel_test(app_form_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormStartupTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FormLayoutTest.cpp
   LIBS sentrel_window GUI)
 sentrel_test(app_startfocus_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartFocusTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartFocusTest.cpp ${CMAKE_CURRENT_LIST_DIR}/KeyboardTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ColourSchemeTest.cpp
   LIBS sentrel_window GUI)
 sentrel_test(app_heartbeat_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HeartbeatTest.cpp

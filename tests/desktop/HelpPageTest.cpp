@@ -46,4 +46,31 @@ TEST(HelpPage, HasTheSectionsUsersAreSentTo) {
         EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(QLatin1String(id)))) << id;
 }
 
+// Example recording names have the form the recorder gives them: date, then hours, minutes
+// and seconds ("15Dec2026-213012.wav").
+TEST(HelpPage, ExampleNamesAreNamesTheRecorderGives) {
+    const QString html = helpText();
+    int examples = 0;
+    for (const auto &m :
+         QRegularExpression(QStringLiteral("\\b\\d{2}[A-Z][a-z]{2}\\d{4}-[0-9-]*\\.wav")).globalMatch(html)) {
+        ++examples;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{2}[A-Z][a-z]{2}\\d{4}-\\d{6}(-\\d+)?\\.wav$"))
+                        .match(m.captured(0))
+                        .hasMatch())
+            << m.captured(0).toStdString();
+    }
+    EXPECT_GT(examples, 0);
+}
+
+// The conversion is described as it runs: in a window with a progress bar, not in the
+// background.
+TEST(HelpPage, TheConversionIsDescribedAsItRuns) {
+    const QString html = helpText();
+    const qsizetype at = html.indexOf(QStringLiteral("<b>convert</b>"));
+    ASSERT_GE(at, 0);
+    const QString paragraph = html.mid(at, html.indexOf(QStringLiteral("</p>"), at) - at);
+    EXPECT_TRUE(paragraph.contains(QStringLiteral("progress bar"))) << paragraph.toStdString();
+    EXPECT_FALSE(paragraph.contains(QStringLiteral("background"))) << paragraph.toStdString();
+}
+
 }  // namespace

@@ -8,9 +8,11 @@
 #include "platform/QtDesktopLauncher.h"
 
 #include <QCoreApplication>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <iterator>
@@ -140,6 +142,58 @@ TEST_F(RealLauncher, ATextFileOpensInTheEditorCommandOrElseWithTheDesktopsHandle
     for (const QString &out : notExpected)
         EXPECT_FALSE(QFileInfo::exists(out)) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("pwned"))));
+}
+
+// With neither the volume control nor the desktop's opener on PATH, each command says which
+// program is missing and which Debian package has it, and starts nothing.
+TEST(MissingPrograms, EachCommandNamesTheProgramAndItsPackage) {
+    QTemporaryDir emptyBin, work;
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString oldDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    for (const char *name : {"Sentrel.html", "prefix.txt", "mylist.txt"}) {
+        QFile file(work.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    qputenv("PATH", emptyBin.path().toUtf8());
+    {
+        QtDesktopLauncher launcher;  // no text editor command: lists open with xdg-open
+        FormFixture f;
+        f.seams.desktopLauncher = &launcher;
+        TForm1 &w = f.make();
+        struct Case {
+            const char *command;
+            QAction *action;
+            const char *program;
+            const char *package;
+        };
+        const Case cases[] = {
+            {"F7", w.Recording1, "pavucontrol", "pavucontrol"},
+            {"F8", w.Playback1, "pavucontrol", "pavucontrol"},
+            {"Ctrl+P", w.AmateurList1, "xdg-open", "xdg-utils"},
+            {"Ctrl+M", w.MyList2, "xdg-open", "xdg-utils"},
+            {"F9", w.Help1, "xdg-open", "xdg-utils"},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.command);
+            f.dialogs.messages.clear();
+            c.action->trigger();
+            ASSERT_EQ(f.dialogs.messages.size(), 1);
+            const QString text = f.dialogs.messages[0].text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot find %1 ").arg(QLatin1String(c.program))))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Debian package \"%1\"").arg(QLatin1String(c.package))))
+                << text.toStdString();
+            EXPECT_EQ(f.dialogs.messages[0].type, MsgType::Warning);
+        }
+        // With a text editor that is there, the lists need no opener.
+        QtDesktopLauncher withEditor(QStringLiteral("/bin/true"));
+        EXPECT_EQ(withEditor.missingTextOpener(), QString());
+        EXPECT_EQ(withEditor.missingOpener(), QStringLiteral("xdg-open"));
+        f.form.reset();
+    }
+    qputenv("PATH", oldPath);
+    QDir::setCurrent(oldDir);
 }
 
 }  // namespace

@@ -16,13 +16,16 @@ QStringList expectedFiles(const InstallFixture &f) {
                       QStringLiteral("share/applications/") + kId + QStringLiteral(".desktop"),
                       QStringLiteral("share/metainfo/") + kId + QStringLiteral(".metainfo.xml"),
                       QStringLiteral("share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg"),
-                      QStringLiteral("share/man/man1/sentrel.1")};
+                      QStringLiteral("share/man/man1/sentrel.1.gz"),
+                      QStringLiteral("share/doc/sentrel/copyright"),
+                      QStringLiteral("share/doc/sentrel/changelog.gz")};
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         files.append(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + kId + QStringLiteral(".png"));
     if (QFileInfo::exists(f.source(QStringLiteral("src/uninstall/CMakeLists.txt"))))
-        files.append(QStringLiteral("bin/sentrel-uninstall"));
+        files << QStringLiteral("bin/sentrel-uninstall")
+              << QStringLiteral("share/man/man1/sentrel-uninstall.1.gz");
     if (QFileInfo::exists(f.source(QStringLiteral("src/vox/CMakeLists.txt"))))
-        files << QStringLiteral("bin/sentrel-vox") << QStringLiteral("share/man/man1/sentrel-vox.1");
+        files << QStringLiteral("bin/sentrel-vox") << QStringLiteral("share/man/man1/sentrel-vox.1.gz");
     for (const char *list : {"prefix.txt", "mylist.txt"})
         if (QFileInfo::exists(f.source(QStringLiteral("data/") + QLatin1String(list))))
             files.append(QStringLiteral("share/sentrel/") + QLatin1String(list));
@@ -76,9 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
     Validators, DesktopFilesTest,
     ::testing::Values(
         CheckCase{"DesktopEntry", "desktop-file-validate", {"@/share/applications/" + kId + ".desktop"}},
-        CheckCase{"Metainfo", "appstreamcli", {"validate", "--no-net", "@/share/metainfo/" + kId + ".metainfo.xml"}},
-        CheckCase{"ManualPage", "man", {"--warnings", "-l", "@/share/man/man1/sentrel.1"}},
-        CheckCase{"VoxManualPage", "man", {"--warnings", "-l", "@/share/man/man1/sentrel-vox.1"}}),
+        CheckCase{"Metainfo",
+                  "appstreamcli",
+                  {"validate", "--no-net", "@/share/metainfo/" + kId + ".metainfo.xml"}},
+        CheckCase{"ManualPage", "man", {"--warnings", "-l", "@/share/man/man1/sentrel.1.gz"}},
+        CheckCase{"VoxManualPage", "man", {"--warnings", "-l", "@/share/man/man1/sentrel-vox.1.gz"}},
+        CheckCase{
+            "UninstallManualPage", "man", {"--warnings", "-l", "@/share/man/man1/sentrel-uninstall.1.gz"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InstallTest, DesktopEntryStartsTheInstalledProgramInItsFolderMode) {
@@ -89,15 +96,28 @@ TEST_F(InstallTest, DesktopEntryStartsTheInstalledProgramInItsFolderMode) {
     EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=") + kId + QLatin1Char('\n')));
 }
 
-TEST_F(InstallTest, ManualPageTellsTheOptionsAndWhereRecordingsGo) {
+// Each page names every option of its program (as the program's --help does).
+TEST_F(InstallTest, ManualPagesTellTheOptionsAndWhereRecordingsGo) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
     env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("200"));
-    const programrun::Result r =
-        programrun::run(QStringLiteral("man"), {QStringLiteral("-l"), prefix + QStringLiteral("/share/man/man1/sentrel.1")}, env);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    for (const char *text : {"--desktop", "--help", "--version", "$XDG_MUSIC_DIR/Sentrel", "~/Sentrel", "current folder"})
-        EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << text;
+    const QList<std::pair<const char *, QStringList>> pages{
+        {"sentrel",
+         {"--desktop", "--help", "--version", "--convert", "--format", "--format list",
+          "$XDG_MUSIC_DIR/Sentrel", "~/Sentrel", "current folder"}},
+        {"sentrel-uninstall",
+         {"--help", "--version", "SENTREL_SETTINGS", "~/.config/Sentrel/Sentrel.ini", "EXIT STATUS"}},
+    };
+    for (const auto &[page, texts] : pages) {
+        const programrun::Result r =
+            programrun::run(QStringLiteral("man"),
+                            {QStringLiteral("-l"),
+                             prefix + QStringLiteral("/share/man/man1/%1.1.gz").arg(QLatin1String(page))},
+                            env);
+        ASSERT_EQ(r.exitCode, 0) << page << r.err.toStdString();
+        for (const QString &text : texts)
+            EXPECT_TRUE(r.out.contains(text)) << page << ": " << text.toStdString();
+    }
 }
 
 TEST_F(InstallTest, InstalledProgramRunsFromThePrefix) {
@@ -111,31 +131,47 @@ TEST_F(InstallTest, InstalledProgramRunsFromThePrefix) {
     EXPECT_EQ(vox.out, QStringLiteral("sentrel-vox 2.0\n"));
 }
 
-// The package of `cpack -G DEB`: the same files under /usr, and the libraries and
-// run-time pieces it depends on.
-TEST(DebianPackage, HoldsTheInstalledFilesAndNamesItsDependencies) {
-    QTemporaryDir out;
-    const QString build = qEnvironmentVariable("SENTREL_BINARY_DIR");
-    programrun::Result r = programrun::run(
-        QStringLiteral(SENTREL_CPACK),
-        {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"), build + QStringLiteral("/CPackConfig.cmake"),
-         QStringLiteral("-B"), out.path()},
-        QProcessEnvironment::systemEnvironment(), build, 300000);
-    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
-    const QStringList debs = QDir(out.path()).entryList({QStringLiteral("*.deb")});
-    ASSERT_EQ(debs.size(), 1) << r.out.toStdString();
-    const QString deb = out.filePath(debs.first());
+// The package of `cpack -G DEB`, made once from this build for the tests below.
+class DebianPackage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        out = new QTemporaryDir;
+        const QString build = qEnvironmentVariable("SENTREL_BINARY_DIR");
+        const programrun::Result r =
+            programrun::run(QStringLiteral(SENTREL_CPACK),
+                            {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                             build + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), out->path()},
+                            QProcessEnvironment::systemEnvironment(), build, 300000);
+        packOutput = r.out + r.err;
+        const QStringList debs = QDir(out->path()).entryList({QStringLiteral("*.deb")});
+        if (r.exitCode == 0 && debs.size() == 1)
+            deb = out->filePath(debs.first());
+    }
+    static void TearDownTestSuite() {
+        delete out;
+        out = nullptr;
+    }
+    void SetUp() override { ASSERT_FALSE(deb.isEmpty()) << packOutput.toStdString(); }
 
-    r = programrun::run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb}, QProcessEnvironment::systemEnvironment());
+    static inline QTemporaryDir *out = nullptr;
+    static inline QString deb, packOutput;
+};
+
+// The same files under /usr, and the libraries and run-time pieces it depends on.
+TEST_F(DebianPackage, HoldsTheInstalledFilesAndNamesItsDependencies) {
+    programrun::Result r = programrun::run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb},
+                                           QProcessEnvironment::systemEnvironment());
     ASSERT_EQ(r.exitCode, 0);
-    for (const QString &file : {QStringLiteral("./usr/bin/sentrel"),
-                                QStringLiteral("./usr/share/applications/") + kId + QStringLiteral(".desktop"),
-                                QStringLiteral("./usr/share/metainfo/") + kId + QStringLiteral(".metainfo.xml"),
-                                QStringLiteral("./usr/share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg"),
-                                QStringLiteral("./usr/share/icons/hicolor/48x48/apps/") + kId + QStringLiteral(".png"),
-                                QStringLiteral("./usr/share/man/man1/sentrel.1"),
-                                QStringLiteral("./usr/bin/sentrel-vox"),
-                                QStringLiteral("./usr/share/man/man1/sentrel-vox.1")})
+    for (const QString &file :
+         {QStringLiteral("./usr/bin/sentrel"),
+          QStringLiteral("./usr/share/applications/") + kId + QStringLiteral(".desktop"),
+          QStringLiteral("./usr/share/metainfo/") + kId + QStringLiteral(".metainfo.xml"),
+          QStringLiteral("./usr/share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg"),
+          QStringLiteral("./usr/share/icons/hicolor/48x48/apps/") + kId + QStringLiteral(".png"),
+          QStringLiteral("./usr/share/man/man1/sentrel.1.gz"),
+          QStringLiteral("./usr/share/doc/sentrel/copyright"),
+          QStringLiteral("./usr/share/doc/sentrel/changelog.gz"), QStringLiteral("./usr/bin/sentrel-vox"),
+          QStringLiteral("./usr/share/man/man1/sentrel-vox.1.gz")})
         EXPECT_TRUE(r.out.contains(file)) << file.toStdString();
 
     r = programrun::run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")},
@@ -144,6 +180,25 @@ TEST(DebianPackage, HoldsTheInstalledFilesAndNamesItsDependencies) {
     for (const char *dep :
          {"libqt6widgets6", "libpulse0", "libavcodec", "libavformat", "qt6-qpa-plugins", "fonts-liberation2"})
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(dep))) << dep << " not in " << r.out.toStdString();
+}
+
+// Debian's package checker, at its most demanding, finds no error and no warning, and none of
+// its hardening notes (the optimised builds are hardened).
+TEST_F(DebianPackage, LintianAcceptsIt) {
+    const programrun::Result r =
+        programrun::run(QStringLiteral("lintian"),
+                        {QStringLiteral("--pedantic"), QStringLiteral("--info"),
+                         QStringLiteral("--tag-display-limit"), QStringLiteral("0"), deb},
+                        QProcessEnvironment::systemEnvironment(), {}, 300000);
+    ASSERT_TRUE(r.started) << "lintian is not installed";
+    ASSERT_TRUE(r.finished);
+    QStringList complaints;
+    for (const QString &line : r.out.split(u'\n'))
+        if (line.startsWith(QStringLiteral("E: ")) || line.startsWith(QStringLiteral("W: "))
+            || line.contains(QStringLiteral(" hardening-")))
+            complaints.append(line);
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
 }
 
 }  // namespace

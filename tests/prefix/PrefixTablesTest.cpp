@@ -179,3 +179,89 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeStep{QStringLiteral("40"), 1, QStringLiteral("1"), true}));
 
 }  // namespace
+
+namespace {
+
+// The shipped list, searched as a user searches it: the prefixes heard on the air find the
+// place they stand for, and the series lines are still found where no amateur form refines
+// them.
+struct ShippedCase {
+    const char *typed;
+    const char *shownStart;  // the start of the line shown
+};
+
+std::ostream &operator<<(std::ostream &os, const ShippedCase &c) {
+    return os << c.typed;
+}
+
+class ShippedList : public ::testing::TestWithParam<ShippedCase> {
+protected:
+    static void SetUpTestSuite() {
+        table = new PrefixEntries;
+        loaded = table->load(qEnvironmentVariable("SENTREL_SOURCE_DIR") + QStringLiteral("/data/prefix.txt"));
+    }
+    static void TearDownTestSuite() {
+        delete table;
+        table = nullptr;
+    }
+    static inline PrefixEntries *table = nullptr;
+    static inline bool loaded = false;
+};
+
+TEST_P(ShippedList, FindsWhatAmateursType) {
+    ASSERT_TRUE(loaded);
+    const ShippedCase &c = GetParam();
+    const int found = table->search(QString::fromLatin1(c.typed));
+    ASSERT_GT(found, 0) << "No match found";
+    EXPECT_TRUE(table->entry(found).line.startsWith(QString::fromUtf8(c.shownStart)))
+        << table->entry(found).line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, ShippedList,
+    ::testing::Values(
+        ShippedCase{"W1", "W1   United States, call area 1: Connecticut"},
+        ShippedCase{"K1", "K1   United States, call area 1"},
+        ShippedCase{"N6", "N6   United States, call area 6: California"},
+        ShippedCase{"AA4", "AA4  United States, call area 4"},
+        ShippedCase{"W0", "W0   United States, call area 0: Colorado"}, ShippedCase{"KH6", "KH6  Hawaii"},
+        ShippedCase{"AL7", "AL7  Alaska"}, ShippedCase{"K", "K    United States"},
+        ShippedCase{"G4", "G4   England"}, ShippedCase{"M0", "M0   England"},
+        ShippedCase{"2E0", "2E0  England"}, ShippedCase{"GM", "GM   Scotland"},
+        ShippedCase{"MM0", "MM0  Scotland"}, ShippedCase{"GW4", "GW4  Wales"},
+        ShippedCase{"GI3", "GI3  Northern Ireland"}, ShippedCase{"GJ", "GJ   Jersey"},
+        ShippedCase{"GU0", "GU0  Guernsey"}, ShippedCase{"MD", "MD   Isle of Man"},
+        ShippedCase{"F5", "F5   France"}, ShippedCase{"I2", "I2   Italy"}, ShippedCase{"DL1", "DL1  Germany"},
+        ShippedCase{"DA0", "DA0  Germany"}, ShippedCase{"DR9", "DR9  Germany"},
+        ShippedCase{"JA1", "JA1  Japan, call area 1 (Kanto)"},
+        ShippedCase{"JH8", "JH8  Japan, call area 8: Hokkaido"},
+        ShippedCase{"JA0", "JA0  Japan, call area 0"}, ShippedCase{"VE3", "VE3  Canada: Ontario"},
+        ShippedCase{"VA7", "VA7  Canada: British Columbia"}, ShippedCase{"VE9", "VE9  Canada: New Brunswick"},
+        ShippedCase{"VO1", "VO1  Canada: Newfoundland"}, ShippedCase{"VY0", "VY0  Canada: Nunavut"},
+        ShippedCase{"VK2", "VK2  Australia: New South Wales"},
+        ShippedCase{"VK8", "VK8  Australia: Northern Territory"},
+        // A series is still found as a series; no amateur form shadows it.
+        ShippedCase{"JH", "JH   Japan (JAA-JSZ)"}, ShippedCase{"VK", "VK   Australia (VHA-VNZ)"},
+        ShippedCase{"DL", "DL   Germany (DAA-DRZ)"},
+        ShippedCase{"KH", "KH   United States of America (KAA-KZZ)"}, ShippedCase{"ON", "ON   Belgium"},
+        ShippedCase{"EA", "EA   Spain"}, ShippedCase{"ZS", "ZS   South Africa"}));
+
+// Every prefix is in capitals (a search is found only by its upper-case form), and the list
+// stays within what the recorder reads.
+TEST(ShippedListFile, HoldsOneEntryALineInCapitalsWithinTheLimits) {
+    QFile f(qEnvironmentVariable("SENTREL_SOURCE_DIR") + QStringLiteral("/data/prefix.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    EXPECT_LT(lines.size(), kPrefixEntries);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]);
+        if (line.isEmpty())
+            continue;
+        EXPECT_LE(line.size(), kPrefixLineCut) << line.toStdString();
+        const QString prefix = line.left(line.indexOf(u' '));
+        EXPECT_FALSE(prefix.isEmpty()) << line.toStdString();
+        EXPECT_EQ(prefix, prefix.toUpper()) << line.toStdString();
+    }
+}
+
+}  // namespace

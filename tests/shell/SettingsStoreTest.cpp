@@ -2,9 +2,11 @@
 #include "shell/SettingsStore.h"
 
 #include "support/HangGuard.h"
+#include "support/LockedFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -53,7 +55,46 @@ TEST_F(SettingsStoreTest, CreatingASubKeyCreatesTheKeyAboveIt) {
     EXPECT_TRUE(store.openKeyFullAccess(QStringLiteral("\\SOFTWARE\\sentrel\\delay")));
     EXPECT_EQ(store.readValue(kKey, QStringLiteral("Delay")), QString());  // missing value: empty
     EXPECT_TRUE(store.createKey(kKey + QStringLiteral("\\Delay")));        // again: no change
-    EXPECT_EQ(fileText(), QStringLiteral("[Software\\Sentrel\\Delay]\n"));
+    // A key without values is not written: a program that ends now leaves no empty keys.
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(SettingsStore(path).openKeyFullAccess(kKey));
+    // It reaches the file with its first value, and only keys with values do.
+    store.writeValue(kKey, QStringLiteral("Trigger"), QStringLiteral("10"));
+    EXPECT_EQ(fileText(), QStringLiteral("[Software\\Sentrel]\nTrigger=10\n"));
+    EXPECT_TRUE(store.openKeyFullAccess(kKey + QStringLiteral("\\Delay")));  // still there for this store
+}
+
+// The start-up's probes on a first run, then the program is killed before its exit: the file
+// holds nothing (it is not even made), so the next start is a first start again. Keys left
+// empty by an earlier version go with the next write.
+TEST_F(SettingsStoreTest, ProbesAloneLeaveNothingOnDisk) {
+    for (const char *name : {"Trigger", "Delay", "Logging", "Sample Rate", "ROS", "FOH"}) {
+        EXPECT_TRUE(store.createKey(kKey + u'\\' + QLatin1String(name)));
+        EXPECT_EQ(store.readValue(kKey, QLatin1String(name)), QString());
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(SettingsStore(path).openKeyFullAccess(kKey));
+
+    writeFile("[Software\\Sentrel\\Delay]\n[Software\\Sentrel\\ROS]\n[Software\\Other]\nName=kept\n");
+    SettingsStore old(path);
+    EXPECT_TRUE(old.openKeyFullAccess(kKey));  // as it was
+    old.writeValue(kKey, QStringLiteral("ROS"), QStringLiteral("0"));
+    EXPECT_EQ(fileText(), QStringLiteral("[Software\\Other]\nName=kept\n\n[Software\\Sentrel]\nROS=0\n"));
+}
+
+// A probe where the store cannot be made fails without writing anything.
+TEST_F(SettingsStoreTest, AProbeInAFolderThatCannotBeWrittenFails) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool locked = lockFolder(folder);
+    if (!locked) {
+        unlockFolder(folder);
+        GTEST_SKIP() << "this file system lets every change through";
+    }
+    const bool probed = store.createKey(kKey + QStringLiteral("\\Delay"));
+    unlockFolder(folder);
+    EXPECT_FALSE(probed);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(SettingsStoreTest, ValuesRoundTripExactly) {

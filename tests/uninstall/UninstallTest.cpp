@@ -2,11 +2,14 @@
 // the recorder's key, twice in a row, Enter at start, the close box, and stores that cannot
 // be removed.
 #include "support/LockedFolder.h"
+#include "support/ProgramRun.h"
 
 #include "shell/SettingsStore.h"
 #include "uninstall/Uinstall.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -45,7 +49,7 @@ protected:
 
 TEST_F(Uninstaller, TheDialogAsDesigned) {
     auto form = open();
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Sentrel Uninstall Utility"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Sentrel Uninstall"));
     EXPECT_EQ(form->size(), QSize(171, 63));
     EXPECT_EQ(form->Label1->text(), QStringLiteral("  Uninstall Sentrel?"));
     EXPECT_EQ(form->Button1->text(), QStringLiteral("Yes"));
@@ -105,6 +109,61 @@ TEST_F(Uninstaller, OnlyTheRecordersKeyGoesFromAStoreThatHoldsMore) {
     EXPECT_FALSE(left.contains("Sentrel")) << left.toStdString();
 }
 
+// The title bar of a 171-pixel tool window holds the close box and margins beside the
+// title; the title must fit the rest in the window's own font and in the desktop's.
+TEST_F(Uninstaller, TheTitleFitsItsTitleBar) {
+    auto form = open();
+    for (const QFont &font :
+         {form->font(), QApplication::font(), QApplication::font("QMdiSubWindowTitleBar")}) {
+        QFont titleFont = font;
+        titleFont.setBold(true);
+        EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(form->windowTitle()), form->width() - 50)
+            << titleFont.family().toStdString() << " " << titleFont.pointSizeF();
+    }
+}
+
+TEST_F(Uninstaller, EscapeAnswersNo) {
+    writeStore(kStore);
+    auto form = open();
+    QSignalSpy ended(form.get(), &Uinstall::TForm1::closed);
+    QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(form->failed());
+    EXPECT_EQ(storeText(), kStore);
+}
+
+// The store's own folder ("Sentrel", as in ~/.config/Sentrel) goes with it when nothing else
+// is in it; a folder with anything else in it, or of another name, stays.
+TEST_F(Uninstaller, TheStoresEmptyFolderGoesWithIt) {
+    struct Case {
+        const char *folder;     // the store's folder, below a case folder of its own
+        const char *otherFile;  // nullptr: none
+        bool folderStays;
+    };
+    int n = 0;
+    for (const Case &c : {Case{"Sentrel", nullptr, false}, Case{"Settings", nullptr, true},
+                          Case{"Sentrel", "notes.txt", true}}) {
+        SCOPED_TRACE(std::string(c.folder) + (c.otherFile ? " with another file" : ""));
+        const QString folder =
+            dir.filePath(QStringLiteral("case%1/").arg(++n) + QString::fromLatin1(c.folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/Sentrel.ini");
+        SettingsStore(file).writeValue(QString::fromUtf16(kSettingsKey), QStringLiteral("ROS"),
+                                       QStringLiteral("0"));
+        if (c.otherFile) {
+            QFile other(folder + u'/' + QString::fromLatin1(c.otherFile));
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        }
+        bool failed = true;
+        EXPECT_EQ(Uinstall::RemoveSettings(file, &failed), kComplete);
+        EXPECT_FALSE(failed);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(QFileInfo::exists(folder), c.folderStays);
+    }
+}
+
 TEST_F(Uninstaller, AStoreThatCannotBeRemovedIsReportedAndStays) {
     writeStore(kStore);
     const bool locked = lockFolder(dir.path());
@@ -115,6 +174,7 @@ TEST_F(Uninstaller, AStoreThatCannotBeRemovedIsReportedAndStays) {
     auto form = open();
     form->Button1->click();
     unlockFolder(dir.path());
+    EXPECT_TRUE(form->failed());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Sentrel could not be uninstalled"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(path())) << messages[0].toStdString();
@@ -128,8 +188,43 @@ TEST_F(Uninstaller, ADamagedStoreIsReportedAndLeftAlone) {
     form->Button1->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Sentrel could not be uninstalled"))) << messages[0].toStdString();
+    EXPECT_TRUE(form->failed());
     EXPECT_EQ(storeText(), damaged);
 }
+
+// The program itself, with no display at all: its command line is read before any window.
+struct CliCase {
+    const char *name;
+    QStringList args;
+    int exitCode;
+    const char *outHas;
+    const char *errHas;
+};
+
+void PrintTo(const CliCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UninstallCommandLine : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(UninstallCommandLine, AnswersWithoutADisplay) {
+    const CliCase &c = GetParam();
+    const programrun::Result r =
+        programrun::run(qEnvironmentVariable("SENTREL_BINARY_DIR") + QStringLiteral("/bin/sentrel-uninstall"),
+                        c.args, programrun::withoutDisplay());
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.outHas))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.errHas))) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UninstallCommandLine,
+    ::testing::Values(CliCase{"Help", {"--help"}, 0, "Usage: sentrel-uninstall", ""},
+                      CliCase{"Version", {"--version"}, 0, "sentrel-uninstall 2.0\n", ""},
+                      CliCase{"Unknown", {"--bogus"}, 2, "", "unknown argument: --bogus"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Uninstaller, TheStoreIsFoundByTheRecordersRule) {
     // SettingsFilePath is the function the recorder's start-up uses.

@@ -27,6 +27,17 @@ void startCommand(DesktopLauncher &launcher, const QString &command, const QStri
     launcher.startProgram(c.program, c.arguments + extra);
 }
 
+// The volume control, or a message saying which program is missing and where it comes from.
+void startVolumeControl(Dialogs &dialogs, DesktopLauncher &launcher, const QString &command) {
+    const ProgramCommand c = SplitCommand(command);
+    if (!c.program.isEmpty() && !launcher.canStart(c.program)) {
+        dialogs.messageBox(MissingProgramText(c.program, QStringLiteral("the volume control")), {},
+                           MsgType::Warning, MsgButtons::Ok);
+        return;
+    }
+    startCommand(launcher, command);
+}
+
 }  // namespace
 
 void TForm1::ApplyDesktopSettings() {
@@ -41,9 +52,13 @@ void TForm1::ApplyDesktopSettings() {
     editmylist->setToolTip(QStringLiteral("Edit My List in the text editor"));
 }
 
-void TForm1::Recording1Click(QObject *) { startCommand(*Seams.desktopLauncher, Desktop.recordingControl); }
+void TForm1::Recording1Click(QObject *) {
+    startVolumeControl(*Seams.dialogs, *Seams.desktopLauncher, Desktop.recordingControl);
+}
 void TForm1::SpeedButton2Click(QObject *Sender) { Recording1Click(Sender); }
-void TForm1::Playback1Click(QObject *) { startCommand(*Seams.desktopLauncher, Desktop.playbackControl); }
+void TForm1::Playback1Click(QObject *) {
+    startVolumeControl(*Seams.dialogs, *Seams.desktopLauncher, Desktop.playbackControl);
+}
 void TForm1::SpeedButton1Click(QObject *Sender) { Playback1Click(Sender); }
 
 void TForm1::PlaybackFile1Click(QObject *) {
@@ -72,6 +87,12 @@ void TForm1::Help1Click(QObject *) {
                                                  "may have been moved or deleted!")
                                       .arg(kHelpFileName),
                                   {}, MsgType::Warning, MsgButtons::Ok);
+        return;
+    }
+    if (const QString missing = Seams.desktopLauncher->missingOpener(); !missing.isEmpty()) {
+        Seams.dialogs->messageBox(
+            MissingProgramText(missing, QStringLiteral("it opens the help page in the web browser")), {},
+            MsgType::Warning, MsgButtons::Ok);
         return;
     }
     Seams.desktopLauncher->openDocument(help);

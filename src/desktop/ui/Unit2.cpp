@@ -69,6 +69,8 @@ TAboutBox::TAboutBox(Dialogs *dialogs, DesktopLauncher *launcher, QWidget *paren
     OKButton->setGeometry(103, 300, 75, 25);
     OKButton->setDefault(true);
     OKButton->setAutoDefault(true);
+    // Return, keypad Enter and Space press OK, Escape closes the box.
+    InstallDialogKeys(this, OKButton);
 
     BindHandler(this, m_dialogs, OKButton, &QPushButton::clicked, &TAboutBox::OKButtonClick);
     BindHandler(this, m_dialogs, EmailLbl, &TClickLabel::clicked, &TAboutBox::EmailLblClick);

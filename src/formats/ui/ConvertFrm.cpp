@@ -38,6 +38,9 @@ TConvertForm::TConvertForm(Dialogs *dialogs, QWidget *parent)
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
     CancelBtn->setEnabled(false);
     layOut();
+    // Once the conversion is done, Return and Space press OK; Escape is the close box, which
+    // cancels a conversion under way and otherwise closes the window.
+    InstallDialogKeys(this, ConvertBtn, nullptr);
     BindHandler(this, m_dialogs, ConvertBtn, &QPushButton::clicked, &TConvertForm::ConvertBtnClick);
     BindHandler(this, m_dialogs, CancelBtn, &QPushButton::clicked, &TConvertForm::CancelBtnClick);
 }

@@ -23,6 +23,8 @@ TPrefixFrm::TPrefixFrm(Dialogs *dialogs, QWidget *parent)
     textbox->setGeometry(8, 8, 393, 33);
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     BitBtn1->setGeometry(8, 48, 393, 25);
+    // Return and Space press OK; Escape closes the window as its close box does.
+    InstallDialogKeys(this, BitBtn1);
     BindHandler(this, m_dialogs, BitBtn1, &QPushButton::clicked, &TPrefixFrm::BitBtn1Click);
 }
 

@@ -1,6 +1,7 @@
 // Handlers of the prefix lists and their search.
 #include "app/Unit1.h"
 
+#include "desktop/DesktopSettings.h"
 #include "platform/DesktopLauncher.h"
 #include "prefix/ui/PrefixResult.h"
 
@@ -79,7 +80,14 @@ void TForm1::SearchClick(QObject *) {
         SearchList(MyListTable);
     else
         return;
-    SearchBox->setFocus();
+    SearchDone();
+}
+
+// Once a search has run, found or not, the focus leaves the search box for the Search
+// button: there the menu's shortcuts work again (in a text box Ctrl+X and Ctrl+A cut and
+// select instead of running Exit and Open). While the user types, the box keeps its keys.
+void TForm1::SearchDone() {
+    Search->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::SearchBoxKeyPress(QObject *, QChar &Key) {
@@ -108,6 +116,7 @@ void TForm1::SearchBoxKeyPress(QObject *, QChar &Key) {
         return;  // the Enter key goes on as usual
     Key = QChar();
     SearchBox->clear();
+    SearchDone();
 }
 
 void TForm1::SearchTypeClick(QObject *) { SearchBox->setFocus(); }
@@ -126,7 +135,7 @@ void TForm1::SearchTypeKeyUp(QObject *, int &, Qt::KeyboardModifiers) {
 void TForm1::AmateurList1Click(QObject *) {
     const QString path = QDir(StartupDir).filePath(kPrefixFile);
     if (QFileInfo(path).isFile()) {
-        Seams.desktopLauncher->openTextFile(path);
+        OpenList(path);
         return;
     }
     Seams.dialogs->messageBox(QStringLiteral("Cannot find the prefix.txt Prefix file. Check to see if the file "
@@ -136,10 +145,21 @@ void TForm1::AmateurList1Click(QObject *) {
 
 void TForm1::edithamClick(QObject *Sender) { AmateurList1Click(Sender); }
 
+// The list in the text editor, or a message saying which program is missing.
+void TForm1::OpenList(const QString &path) {
+    if (const QString missing = Seams.desktopLauncher->missingTextOpener(); !missing.isEmpty()) {
+        Seams.dialogs->messageBox(
+            MissingProgramText(missing, QStringLiteral("it opens the list in the text editor")), {},
+            MsgType::Warning, MsgButtons::Ok);
+        return;
+    }
+    Seams.desktopLauncher->openTextFile(path);
+}
+
 void TForm1::MyList2Click(QObject *) {
     const QString path = QDir(StartupDir).filePath(kMyListFile);
     if (QFileInfo(path).isFile()) {
-        Seams.desktopLauncher->openTextFile(path);
+        OpenList(path);
         return;
     }
     Seams.dialogs->messageBox(QStringLiteral("Cannot find the mylist.txt file. Check to see if the file exists, "

@@ -110,43 +110,41 @@ void TForm1::LoadSettings() {
     const QString key = QString::fromUtf16(kSettingsKey);
     const QString sub = key + u'\\';
     // 1, 2. Trigger, only when the key already exists (a first start keeps the design 10).
+    // A value that is missing or empty reads as its default, as on a first start: a store
+    // that holds no values (a first run that never reached its exit) starts like no store.
     if (Settings.openKeyFullAccess(key)) {
         const bool probed = Settings.createKey(sub + QStringLiteral("Trigger"));
         const QString text = GetRegistryData(Settings, key, QStringLiteral("Trigger"));
-        trackbar1->setPosition(text.isEmpty() ? 0 : StrToInt(text));  // the slider keeps 1..100
+        trackbar1->setPosition(text.isEmpty() ? 10 : StrToInt(text));  // the slider keeps 1..100
         if (!probed)
             trackbar1->setPosition(10);
     }
     // 3. Decay.
-    bool probed = Settings.createKey(sub + QStringLiteral("Delay"));
+    Settings.createKey(sub + QStringLiteral("Delay"));
     EditDecay->setText(GetRegistryData(Settings, key, QStringLiteral("Delay")));
-    if (probed && EditDecay->text().isEmpty())
+    if (EditDecay->text().isEmpty())
         EditDecay->setText(QStringLiteral("1"));
     // 4. Logging.
-    probed = Settings.createKey(sub + QStringLiteral("Logging"));
+    Settings.createKey(sub + QStringLiteral("Logging"));
     EditLogging = GetRegistryData(Settings, key, QStringLiteral("Logging"));
-    if (probed && EditLogging.isEmpty())
+    if (EditLogging.isEmpty())
         EditLogging = QStringLiteral("1");
     // 5. Sample rate.
-    probed = Settings.createKey(sub + QStringLiteral("Sample Rate"));
+    Settings.createKey(sub + QStringLiteral("Sample Rate"));
     samplerate = GetRegistryData(Settings, key, QStringLiteral("Sample Rate"));
-    if (probed) {
-        if (samplerate.isEmpty())
-            samplerate = QStringLiteral("8000");
-        else
-            SetInputSampleRate(StrToInt(samplerate));
-    } else {
+    if (samplerate.isEmpty())
+        samplerate = QStringLiteral("8000");
+    else
         SetInputSampleRate(StrToInt(samplerate));
-    }
     // 6. Record on start-up.
-    probed = Settings.createKey(sub + QStringLiteral("ROS"));
+    Settings.createKey(sub + QStringLiteral("ROS"));
     ROS = GetRegistryData(Settings, key, QStringLiteral("ROS"));
-    if (probed && ROS.isEmpty())
+    if (ROS.isEmpty())
         ROS = QStringLiteral("0");
     // 7. File every hour.
-    probed = Settings.createKey(sub + QStringLiteral("FOH"));
+    Settings.createKey(sub + QStringLiteral("FOH"));
     FOH = GetRegistryData(Settings, key, QStringLiteral("FOH"));
-    if (probed && FOH.isEmpty())
+    if (FOH.isEmpty())
         FOH = QStringLiteral("0");
     // 8. Sample width, without a probe.
     bitrate = GetRegistryData(Settings, key, QStringLiteral("Bit Rate"));
