@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the layers against the sources: cmake -DMANIFEST=<file> -P CheckLayering.cmake
 # (SOURCE_ROOT and QT_INCLUDE_ROOT, given with -D, replace the manifest's). The manifest
 # (sentrel_layering_manifest() in cmake/Sentrel.cmake) lists each target's files and the

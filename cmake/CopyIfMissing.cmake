@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DDEST=<folder> -DFILES=<file;file...> -P CopyIfMissing.cmake
 # Copies each file into DEST unless a file of that name is already there: a copy that its
 # user may have edited is never replaced.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One case of the layering check's own tests: the small tree in tests/layering/cases/common
 # with the case's changes over it, checked by cmake/CheckLayering.cmake.
 #   cmake -DCASE=<cases/name> -DCOMMON=<cases/common> -DWORK=<scratch folder>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Build helpers shared by every folder.
 #
 # Layers, bottom to top (a target links only targets below it):

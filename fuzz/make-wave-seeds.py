@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpus of the wave reader's fuzz target: a few tiny WAV files in the
 shapes the reader has to handle (finished, never finished, cut short, compressed, odd).
 Run from anywhere: python3 fuzz/make-wave-seeds.py"""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes data/prefix.txt, the amateur prefix list shipped with the recorder.
 
 The list holds the international call-sign series and the country or organisation each

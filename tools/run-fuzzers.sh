@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target of a build folder for the given number of seconds each:
 #   tools/run-fuzzers.sh <build folder> <seconds>
 # Target fuzz_<name> starts from the seed corpus fuzz/corpus/<name>/ of the source tree and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshot of the main window: the built recorder on a virtual X
 # display, with stored settings of its own and no sound server needed, captured by
 # ImageMagick's import (tools/test-packages.txt installs xvfb, xdotool and imagemagick).

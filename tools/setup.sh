@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a Debian 12 machine for Sentrel, builds it, and then runs what was asked:
 #   tools/setup.sh run     build and start the recorder (installs only what running needs)
 #   tools/setup.sh test    build and run every test (installs the test tools and the tests'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and idle cost of the main window, built and wired as the program does it:
 //  - time from process start (and from main()) to the main window's first paint,
 //  - resident memory one second after that,

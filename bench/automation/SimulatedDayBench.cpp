@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory and processor time of a day and an hour of unattended recording through the main
 // window (the simulated day of tests/support/SimulatedDay.h: hourly files, speech-like
 // bursts, a programmed event across midnight), per hour of simulated recording. The clock

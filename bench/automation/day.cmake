@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The simulated day drives the window with the tests' fake devices (tests/support): it is
 # built with the tests.
 if(TARGET sentrel_testsupport)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU time to encode one minute of 8 kHz mono 16-bit PCM into each offered 8 kHz mono
 // format, and to decode it back. Prints figures; asserts nothing.
 #include "formats/CodecManager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One hour of 8 kHz 8-bit mono speech with silences between the phrases, converted into
 // A-Law, IMA ADPCM, Microsoft ADPCM, GSM 6.10 and MPEG Layer-3 by `Sentrel --convert` and by
 // the ffmpeg command, on the same file. Prints the wall and processor times of both and their

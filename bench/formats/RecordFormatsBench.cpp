@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU time of recording in each format at 8 kHz mono: capture buffers go through the audio
 // input's encoding stage into the file writer (gate open), and every buffer is decoded back
 // for the displays, as in the window. Prints figures; asserts nothing.

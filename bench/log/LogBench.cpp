@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the log's disk work per burst: the three appends (each opening and closing the
 // file) and the reload of the whole log for the log window, against the log's length; and
 // the double-click's full read of the log into the grid.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long night's log in the window: a 100,000-row log beside a 4-hour recording, opened with
 // Open Audio file, a row jumped to (the double-click), and the next call found (F3), with the
 // memory the window holds afterwards, beside awk reading the same log. Prints figures only;

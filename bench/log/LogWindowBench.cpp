@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's share of a burst: burst start and burst end through the main window, which
 // adds to the log's disk work the reload of the whole log into the log window, against the
 // log's length. The window is shown, so the list lays out and paints as it does for a user.

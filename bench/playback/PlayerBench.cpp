@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What playback costs: the CPU the player spends per second of sound for each recordable
 // format and for plain PCM (reading, decoding, handing to the output, announcing buffers),
 // and the time of a jump while playing (a new position and the first buffer from it).

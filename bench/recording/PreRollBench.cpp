@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints what pre-roll costs the audio input per captured buffer, and the sound it holds:
 // buffers handed on to an output that leaves them all out (the gate closed, so everything
 // is kept and cut), with pre-roll off, at its default length and at its longest, in the

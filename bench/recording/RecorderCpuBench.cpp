@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints what the recorder costs while it waits and while it works; asserts nothing.
 // For each phase, over the same span: the processor time of the whole process as a share of
 // one core, its wake-ups per second (voluntary context switches of all its threads, from

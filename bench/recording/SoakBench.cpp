@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long recording on a busy machine: prints how much of the input reached the recorder and
 // the file, and the process's memory as the recording goes on; asserts nothing. Run by hand,
 // outside the test suite (it takes as long as it records).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints figures of the WAV writer and reader; asserts nothing.
 //  - append throughput through the file component in 2004-byte capture buffers, with the
 //    real free-space query before each buffer;

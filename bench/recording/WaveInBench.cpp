@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the audio input's slicing: captured chunks in, whole 2004-byte buffers out, at the
 // smallest and the largest format. Prints figures; asserts nothing.
 #include "platform/CaptureDevice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the start-up's settings load against the size of the settings file: the probes
 // and reads of the seven values, as the main window makes them, on a file that also holds
 // the keys of other programs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the texts the displays refresh many times a second.
 #include "shell/Texts.h"
 

@@ -1,2 +1,3 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_bench(bench_settings SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsBench.cpp
   LIBS sentrel_shell benchmark::benchmark benchmark::benchmark_main)

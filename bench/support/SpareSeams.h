@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every seam of the main window for a benchmark that builds it: stand-ins for what the
 // benchmark does not measure, so that it passes every seam as the window requires. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One hour of scanner-like traffic (espeak-ng phrases between silences of varying length, a
 // little noise throughout; 8 kHz 8-bit mono) gated by sentrel-vox and by
 // `sox IN OUT silence 1 0.1 1% -1 0.5 1%`, each run as its own process, with the time to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the display chain: one captured buffer through each model, and one paint of each
 // widget at its size in the main window.
 #include "recording/LevelValue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small standard controls of the windows that Qt has no exact counterpart for: the
 // six-panel status bar, the spinner with separate up and down clicks, a label that reports

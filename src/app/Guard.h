@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The standard error box for every handler and timer of the windows: an error that a
 // handler does not catch ends that handler, its message is shown with an OK button, and

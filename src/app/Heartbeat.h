@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One wake-up for all the window's timers. The window's timers stay ordinary QTimers: they
 // are started and stopped as before, report isActive() and interval() as before, and run

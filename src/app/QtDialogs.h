@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real dialogs: Qt message boxes and file dialogs, modal over the main window once it
 // is known. A message box raised while a window of ours that stays on top is shown (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the main window gets from outside when it is built: the devices, the mixer, the
 // clock, the dialogs, the desktop launcher, the format chooser, the HTTP fetcher, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's construction: controls at their places, the menu, the timers and the
 // binding of every handler. The handlers themselves are in the ui/ folders.
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit1.h: the main window, TForm1 (kept under its unit name Unit1).
 #pragma once
 // The main window. It holds every control, every command handler and all program state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry of the recorder: the four windows, then the event loop.
 #include "app/QtDialogs.h"
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // When the hourly file change falls due. With the hourly switch on, the recording changes to
 // a new file at the start of every hour: the input keeps running, and each captured buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // When the programmed event starts and finishes. The date pickers restrict the event: it
 // starts at the first check on or after its start date and time, and finishes at the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The programs that play the desktop's parts for the recorder, and the web site, as the
 // settings store gives them. All are optional values of the settings key, read at start-up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The judgement of the update check: is the published text a version number, and is it
 // newer than ours? Versions are dot-separated numbers compared number by number, so 10.0 is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The codec manager: which wave formats can be recorded and decoded, and how they are named.
 // It stands on libavcodec, which this header does not show. One object per window, used on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Streaming encoder, decoder and PCM converter over libavcodec and libswresample, which this
 // header does not show. Each object belongs to one thread at a time. Failures of the codec

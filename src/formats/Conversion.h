@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File conversion: the audio of a WAV file S written into a new WAV file T in another wave
 // format, through the decoder, libswresample (rate, channels, width) and the encoder. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversion from the command line: `Sentrel --convert SOURCE TARGET --format TEXT`.
 // No window and no application object: the same ConvertFile as the window, with the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal to the formats library: RAII holders for FFmpeg objects and the mapping of wave
 // format tags to libavcodec decoders. Only the .cpp files of this folder include it.

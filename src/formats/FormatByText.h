@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recordable format named by text, for the command line. Two spellings are taken:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The format-choice dialog seam and the choice contract over it. main() wires the Qt dialog
 // (formats/ui/FormatChooser.h); tests script the answers. UI thread; the dialog is modal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts of wave formats: the fixed tag-name table, the format details built without a codec
 // manager, the playback format text and the recording format text. Pure functions; a missing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The audio input's encoding stage over the codec manager's streaming encoder: 16-bit PCM
 // in, the recording format's blocks out, and those blocks decoded back for the displays.

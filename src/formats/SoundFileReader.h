@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a sound file of any kind the program can decode, as interleaved PCM in the layout the
 // caller asks for (rate, 8-bit unsigned or 16-bit signed, 1 or 2 channels). WAV files are

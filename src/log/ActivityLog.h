@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writers of the activity log: the comma-separated file beside each recording with one row
 // per burst of activity. The file is opened, appended and closed within every write, so it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The activity timeline's model: the calls of a log placed on the wall clock as bars, the
 // whole hours they span with the number of calls that began in each, and the mapping

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The calls of an activity log: its rows read back as offsets in the recording, the
 // stepping from call to call while a recording plays, and the log as a label track for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the activity log back: the lines for the log window, the grid of fields that the
 // jump to an event reads, and the reading of an event's Start field as an offset in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text of the activity log on disk: its single-byte encoding, its line ends and the naming
 // of a log after its recording. Pure functions.

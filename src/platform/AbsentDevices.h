@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stand-ins for sound devices a user does not have: each fails as a missing device would,
 // with the same AppError text whichever call finds it missing first. Pass one where there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one exception type of the program. Handlers do not catch it: it ends the current
 // handler and the window shows its message in the standard error box, then the program

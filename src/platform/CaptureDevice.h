@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sound-card input seam: raw PCM from the system's default input. The audio input component
 // slices what arrives into its fixed-size buffers. The calls and the handlers belong to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wall clock seam. The window reads the date and time only through this, so tests can set
 // and move it. UI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starts other programs and opens documents and addresses without waiting for them.
 // Programs get an argument list, never a shell command line. UI thread.

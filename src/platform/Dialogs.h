@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Modal dialogs of the main window: message boxes, the standard error box and the file
 // dialogs. main() wires the real Qt dialogs; tests answer them from a script. UI thread.

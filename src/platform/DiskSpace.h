@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Free and total space of the file system holding a path. Returns -1 when the space
 // cannot be read (no such drive or folder). Bytes. UI thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Downloads one address into a local file without blocking the window: the fetch runs on
 // the event loop and reports once, through `finished`, when it has ended in any way. UI

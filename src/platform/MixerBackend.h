@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Mixer seam: the output volumes of the system, in three kinds of device. A volume word
 // holds the left channel in its low 16 bits and the right channel in its high 16 bits, each

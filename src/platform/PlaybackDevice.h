@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sound output seam: plays PCM on the system's default output. The device pulls the bytes
 // it needs from the source given to start(). Everything runs on the UI thread: the source

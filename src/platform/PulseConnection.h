@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private connection to the sound server on a thread of its own (libpulse's threaded main
 // loop and a context on it), as the capture and playback devices make one at every open: a

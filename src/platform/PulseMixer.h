@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The mixer on the sound server (PulseAudio, or PipeWire's pulse server): its one wave
 // output is the server's default output, whichever sink that is at the moment; there are no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asks the sound server which output and input are its defaults. Qt 6.4 picks its default
 // input by comparing each source with the default *sink*'s name, so it hands out the first

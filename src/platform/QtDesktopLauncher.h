@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop launcher on Linux: documents and addresses through the desktop's default
 // handler (QDesktopServices, i.e. xdg-open), programs started detached with an argument

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTTP fetcher over Qt Network. A fetch that has not finished within the time limit
 // (or receives nothing for that long) ends with TimedOut. UI thread.

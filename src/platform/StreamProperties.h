@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the sound server names our streams. Without this it lists them under the client
 // library's guess from the process, so the volume control can neither show whose stream it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The termination signals SIGTERM, SIGINT and SIGHUP (a shutdown, Ctrl+C in the terminal,
 // a closed terminal) as a Qt notification on the UI thread, so that they take the

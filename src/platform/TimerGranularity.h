@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A timer described with an interval of 1 ms means "as often as the desktop's timer
 // messages come", which on the desktop this program was first made for was every 15.6 ms.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wave format record of RIFF WAVE files (WAVEFORMATEX): what a recording is written in,
 // what the format chooser and the conversion take and give.

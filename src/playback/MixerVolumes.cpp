@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/MixerVolumes.h"
 
 quint8 VolumeFromWord(quint32 word) { return quint8(((word & 0xFFFFu) + (word >> 16)) >> 9); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic of the output volume component: the device of each kind that it works on,
 // and its volumes on a 0 to 255 scale. Volume words as in platform/MixerBackend.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/Transport.h"
 
 qint64 WholeSecondsMs(qint64 positionMs) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Arithmetic of the playback transport: winding steps, the position digits and the position
 // slider. Pure functions; positions and lengths in milliseconds.

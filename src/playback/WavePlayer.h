@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TMMWavePlayer: plays a WAVE file on a PlaybackDevice. Any file the wave reader reads and the
 // codec library decodes plays: PCM of 8 or 16 bits goes to the device as it is, every other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two call-sign prefix lists in memory, their search and the size check that tells when
 // a list file was edited. A list file is plain text, one entry per line (CR LF or LF); only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Free and total space of a "drive" for the free-space display. Drive 0 is the file system
 // of the current directory; 1..26 stand for the drive letters "A".."Z", which this platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The input level value 0..100 that the voice-operated gate and the burst detector compare
 // with the trigger. Free of widgets and timers: feed() hands it each captured buffer with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names of dated recordings: "ddmmmyyyy-" + "hhmmss" + ".wav", with the log beside it under
 // the same base name and ".log". Pure functions, no widgets.

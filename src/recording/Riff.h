@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small building blocks of RIFF files: little-endian numbers, four-character codes and the
 // INFO item ids that the wave knows. Pure functions, no state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The encoding stage of the audio input: when the recording format is not PCM, the input
 // captures 16-bit signed PCM at the format's rate and channels and passes it through one of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The decisions of the voice-operated gate and of the burst detector, apart from the window
 // that shows them and the timers that run them, so that live recording and the offline gate

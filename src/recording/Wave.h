@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TMMWave: the wave object. It writes recordings as RIFF WAVE files and reads any WAVE file
 // for its format, sizes and audio.

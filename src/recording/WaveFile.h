@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TMMWaveFile: the file component of the recording chain. It sits between the audio input
 // and the displays: the input calls its chain entry points, it appends each capture buffer

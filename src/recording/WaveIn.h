@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The audio input of the recording chain: captures from a CaptureDevice and hands the sound
 // on in whole buffers of BufferSize bytes, one by one and in order, first to OnBufferReady

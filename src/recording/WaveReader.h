@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Learns a RIFF WAVE file's format, where its audio lies and how long it is, by walking its
 // chunks. Made to read what a crash or a power cut leaves behind: sizes that were never

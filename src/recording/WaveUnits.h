@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversions between milliseconds, samples and bytes of a wave format. Each is a
 // multiply-then-divide rounded to the nearest integer with halves rounded up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Settings of this build of the program: the author credit of the window caption, the web
 // site (the settings store's "SiteAddress" may replace it), the two mail addresses and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recorder's command line, read before any window or display is touched, so that
 // --help and --version work on a machine without a display. The options of the toolkit

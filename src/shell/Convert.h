@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text-to-number conversion of the window's fields. A text that is no integer throws
 // AppError; the handler that asked ends and the standard error box shows the message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening the program's own files (settings, activity logs, recordings) only when they are
 // regular files. A FIFO, a device such as /dev/zero, a socket or a folder in their place is

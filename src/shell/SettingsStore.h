@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stored settings: an INI file that stands for the key "\Software\Sentrel" of a
 // registry. Each key is a section named by its path ("[Software\Sentrel]"), each value a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Name of the running system's version, used by the sound-editor command. A pure function
 // of the version record; on Linux the program passes a record that gives "Unknown".

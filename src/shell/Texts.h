@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts of time spans, file sizes and file dates shown by the displays, the log and the
 // playback panel. Pure functions.

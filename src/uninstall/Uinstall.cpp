@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uinstall.cpp: the uninstaller's window (kept under its unit name Uinstall).
 #include "uninstall/Uinstall.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uinstall.h: the uninstaller's window (kept under its unit name Uinstall).
 #pragma once
 // Uinstall: the uninstaller's only window. It asks whether to uninstall the recorder and, on

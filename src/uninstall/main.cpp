@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry of the uninstaller: the command line first (--help needs no display), then
 // one dialog; the event loop ends with it. Exit status 1 when the settings could not be
 // removed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The offline gate: a recording made elsewhere goes through the recorder's own chain as if it
 // arrived through the sound card, and comes out as the short WAV file and the activity log

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of sentrel-vox:
 //   sentrel-vox INPUT OUTPUT.wav [--trigger 0..100] [--decay 1..16] [--format TEXT]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry of sentrel-vox, the offline gate: the real disk space, the codec manager's
 // encoders and the recorder's settings store, then the command (vox/VoxCommand.h).
 #include "formats/CodecManager.h"

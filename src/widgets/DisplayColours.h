@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colours of the black display panels: the lime of their text, scales, bars and traces.
 #include <QColor>

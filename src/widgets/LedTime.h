@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hours, minutes and seconds that a row of LED digits shows for a time in milliseconds
 // (the recorded time, the playback position). Pure; Qt Core only.

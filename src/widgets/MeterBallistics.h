@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Needle meter ballistics, free of widgets. Each block of blockSamples() samples (mixed to
 // mono) is turned into its peak level in dB full scale; the needle shows the mean of the

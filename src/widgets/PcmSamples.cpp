@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/PcmSamples.h"
 
 QVector<qint16> pcmToMono16(const QByteArray &pcm, int bitsPerSample, int channels)

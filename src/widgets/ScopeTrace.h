@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Oscilloscope trace, free of widgets: the newest length() samples of the signal (mixed to
 // mono, scaled by gain to -1..1), oldest first. UI thread only.

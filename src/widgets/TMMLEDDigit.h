@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One seven-segment LED digit, 13 x 20 pixels: lit segments lime, unlit segments teal, on
 // black. A field of two digits is driven through its units digit: with cascading on and a

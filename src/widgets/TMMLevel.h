@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Vertical level bar: the value 0..100 lights spots from the bottom, 1-pixel spots with
 // 1-pixel gaps (95 spots at the designed 33 x 191 with its 1-pixel lowered bevel), lime lit

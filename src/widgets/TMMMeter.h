@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Needle meter: black face, lime arc scale with 71 ticks (every 5th longer, a number every
 // 10th), needle 2 pixels wide, caption "dB Signal". The needle shows a level in decibels

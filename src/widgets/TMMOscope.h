@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Oscilloscope in mirrored lines: each column draws a vertical line from the centre up and
 // down by the magnitude of its sample, lime on black, in a lowered bevel. It only paints; the

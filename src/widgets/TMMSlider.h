@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plain slider: a groove and a coloured thumb. Vertical sliders have their maximum at the
 // top. changed(int) follows every change of the position, by the user or the program;

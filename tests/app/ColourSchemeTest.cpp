@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures the program draws itself, under a light and a dark colour scheme: each toolbar
 // and button glyph stands out from the button face it is drawn on, and the programmed-event
 // tick box shows on its black panel.

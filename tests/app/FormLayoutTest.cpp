@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a user meets it: places, hints, menu, shortcuts, timers, the status
 // bar, the command group, the standard error box; and the three small windows.
 #include "support/FormFixture.h"

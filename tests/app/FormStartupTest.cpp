@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up from the stored settings, and what both exits leave in the store.
 #include "support/FormFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's timers on the shared heartbeat, with the event loop running as in the program
 // (no test stepping of the timers): sleeping timers wake when their tick can change something
 // again, and what they keep is then as if every tick had run.

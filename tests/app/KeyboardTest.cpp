@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard through the real windows: every small window answers Return, keypad Enter,
 // Space and Escape as a dialog does; a message box raised while the search results stay on
 // top comes up above them; the main window's Tab order follows its reading order and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder program itself, started as a user starts it: the command line without a
 // display, and the recordings folder problems it reports on the terminal.
 #include "support/ProgramRun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seams that main() wires: the Qt file dialog as the commands use it, and the desktop
 // launcher's hand-over to the desktop's handler.
 #include "app/QtDialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard at start-up, through the real main window: where focus starts, what a Space
 // pressed at once does, and the event date pickers showing their whole date in each locale.
 #include "support/FormFixture.h"

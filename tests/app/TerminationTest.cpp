@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder ended from outside while it records: the program itself (not a window in
 // the test) runs under the rig's sound server with a tone played into the microphone, and
 // is sent a termination signal, or killed outright. The recording must be readable by sox

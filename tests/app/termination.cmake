@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program, run as a user runs it, ended by signals in the middle of a recording.
 sentrel_test(app_termination_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TerminationTest.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programmed event, the hourly rollover and record on start-up through the main window,
 // with the fake clock running the window's timers and a capture device the test feeds.
 // Recordings go to a temporary current directory.

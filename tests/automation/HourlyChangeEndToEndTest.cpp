@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hourly file change through the test sound server: a transmission spoken into the real
 // microphone across the hour is split between the hour's two files without losing any of it,
 // and its log row ends in the first file's log and goes on in the second's. The window's

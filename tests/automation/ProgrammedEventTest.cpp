@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a programmed event may be armed, and when its start and finish checks are met.
 #include "automation/ProgrammedEvent.h"
 

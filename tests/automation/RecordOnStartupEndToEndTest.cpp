@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record on start-up through the test sound server: with the switch stored as "1", the
 // window is recording from the real microphone before it is shown, and spoken phrases played
 // into the microphone afterwards land in that recording, one log row each.

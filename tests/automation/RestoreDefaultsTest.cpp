@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restore Defaults through the main window, answered No and Yes from several states: what it
 // puts back, what it leaves, and that it writes nothing to the store until the exit.
 #include "support/FormFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day and an hour of unattended recording (support/SimulatedDay.h) through the real window:
 // afterwards there is one WAV file and one log per hour under the hour's dated name, sox and
 // ffprobe read every file, every burst delivered to the input is in exactly one file and has

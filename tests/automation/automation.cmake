@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(automation_event_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgrammedEventTest.cpp
   LIBS sentrel_automation)

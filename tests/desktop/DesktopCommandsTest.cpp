@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop commands through the main window with a launcher that records what it is
 // asked to start: each command's program and arguments, the warnings, the web site
 // question, the about box and its mail links, and the hints that name the programs.

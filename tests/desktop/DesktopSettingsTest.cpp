@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop programs and web site from the settings store, mail links and the help's place.
 #include "desktop/DesktopSettings.h"
 #include "shell/SettingsStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help page as shipped: every picture and every link inside the page resolves, and it
 // has the sections the program's messages send users to.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small HTTP server on 127.0.0.1 inside the test process, answering from a table of
 // paths. It serves while the event loop runs (the update check's own wait runs it). A path

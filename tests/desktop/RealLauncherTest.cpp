@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound-editor and volume-control commands and the text editor through the real
 // launcher: a stand-in program on PATH writes down the arguments it was given, one per
 // NUL-terminated record, and so does a stand-in for the desktop's handler (xdg-open). A file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check against a real HTTP server on 127.0.0.1, through the real Qt Network
 // fetcher: the published texts as a table, a server that never answers (the timeout, while
 // the recording goes on), a huge answer, a redirect, a refused connection, read-only and

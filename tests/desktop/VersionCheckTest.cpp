@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check's judgement of a published text against our version.
 #include "desktop/VersionCheck.h"
 

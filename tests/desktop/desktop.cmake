@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(desktop_engine_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VersionCheckTest.cpp ${CMAKE_CURRENT_LIST_DIR}/DesktopSettingsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/HelpPageTest.cpp

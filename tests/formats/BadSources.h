@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files that users hand the programs and that must be refused, and what a folder holds, for
 // the tests of conversion and of sentrel-vox. Header-only, Qt Core only.

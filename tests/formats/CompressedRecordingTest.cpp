@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording in every recordable format: the input captures PCM from a device the test
 // feeds, the encoding stage turns it into the chosen format, and ffprobe, sox and ffmpeg read
 // the file the window wrote. Also the input's buffers in a block-coded format.

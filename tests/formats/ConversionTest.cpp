@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File conversion without a window: a speech file into every recordable format and back,
 // judged by ffprobe and by the correlation of the sound; sources of other widths, rates and
 // codecs; and every way a conversion can fail, which must leave S, an existing T and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `Sentrel --convert SOURCE TARGET --format TEXT`, run as a program: it converts without a
 // display, says why it fails with the window's texts, and ends with a non-zero status then.
 #include "formats/BadSources.h"

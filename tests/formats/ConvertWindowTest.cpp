@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion command through the main window and the conversion window, with scripted
 // save dialog, overwrite question, format chooser and disk space: the three name cases and
 // their completion texts, the ways out before anything is converted, the failures, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder on formats the recorder does not write but may be asked to play or convert,
 // on damaged and chunked input, and the PCM converter.
 #include "SweepSignal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave format records and the encoded blocks, put into a plain WAV file, are read the
 // same way by ffprobe/ffmpeg and by sox: same codec, rate, channels and sample count.
 #include "SweepSignal.h"

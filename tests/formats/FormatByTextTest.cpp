@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formats named by text on the command line: the chooser's texts, with or without the bit
 // rate, and the short form with its defaults.
 #include "formats/CodecManager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The new-file command, the format choice and the format texts through the main window,
 // with scripted save dialog, overwrite question and format chooser.
 #include "support/FormFixture.h"

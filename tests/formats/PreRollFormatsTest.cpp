@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pre-roll in every recordable format, through the window: a tone that starts in the middle
 // of a buffer, twice, after silence. The file holds each tone's start with the silence before
 // it, the log rows start in that silence, and what was written ahead of a burst is whole

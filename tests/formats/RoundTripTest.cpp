@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every format the codec manager offers for recording: 2 s of a speech-like signal go through
 // the encoder in uneven chunks and back through the decoder; the blocks agree with the wave
 // format record and the sound comes back.

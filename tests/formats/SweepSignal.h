@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Speech-like test signal: a tone gliding through the voice band, in syllable-long bursts.
 // The right channel glides the other way, so a swapped or mixed channel shows.

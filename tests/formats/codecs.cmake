@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(formats_texts_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormatTextsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CodecManagerTest.cpp
   LIBS sentrel_formats)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers hold: every #include of a file under src/ names a header of its own target or of
 # a library its target declares, and window code (app/ and the ui/ folders) is included only
 # from window code. The manifest of the targets is written at configure time; the check

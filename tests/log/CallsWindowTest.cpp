@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Call by call through a recording in the real window, with a sound output driven by the
 // test: Enter on a row, the next and previous call, one call alone, the label track and the
 // activity timeline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calls of a log: their offsets, stepping from call to call, the label track written and
 // read back, and the timeline's bars and hours.
 #include "log/ActivityTimeline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity log of a real recording: spoken transmissions with long pauses, played into the
 // test sound server's microphone and recorded by the real window with its real timers. The
 // log gets one row per phrase, in order, and each row's offsets frame that phrase in the

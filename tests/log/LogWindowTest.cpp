@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity log as the main window keeps it: bursts found by the real recording chain
 // (a capture device the test feeds, the fake clock), the detector's timers fired through
 // their bindings, stamps, the logging switch, and failing disks.

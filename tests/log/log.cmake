@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(log_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActivityLogTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LogReadingTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LogTextTest.cpp

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(log_window_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LogWindowTest.cpp
   LIBS sentrel_window

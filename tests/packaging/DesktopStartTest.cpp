@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed recorder started as its desktop entry starts it and as a terminal starts
 // it, recording from start-up through the private sound server: where the recording
 // lands, what is copied there, and how the server lists the recorder's stream.

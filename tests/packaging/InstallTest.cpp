@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What `cmake --install` puts on a system and the Debian package made from the same rules:
 // the list of files, the desktop files checked by the desktop's own validators, the manual
 // page through man, and the installed program run from the prefix.

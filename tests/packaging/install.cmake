@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The install rules and the package, run on the finished build (every installed program
 # must be built first).
 sentrel_test(packaging_install_test

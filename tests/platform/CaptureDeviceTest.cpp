@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture from the rig's microphone through the real sound server.
 #include "support/AudioRig.h"
 #include "support/Events.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With no sound server the audio stand-ins report errors; nothing crashes or hangs.
 #include "platform/AppError.h"
 #include "platform/PulseMixer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback on the rig's output through the real sound server, heard on the output's monitor.
 #include "support/AudioRig.h"
 #include "support/Events.h"

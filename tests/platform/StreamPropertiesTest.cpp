@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The properties that name our streams at the sound server, and the environment of the
 // programs we start, which must not carry them.
 #include "platform/QtDesktopLauncher.h"

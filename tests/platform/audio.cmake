@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(platform_audio_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CaptureDeviceTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PlaybackDeviceTest.cpp
   LIBS sentrel_devices

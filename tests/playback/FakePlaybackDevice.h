@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sound output that the test drives: pull() takes bytes from the player's source as the
 // device's buffer would, hear() moves what has been heard, drain() raises the drained

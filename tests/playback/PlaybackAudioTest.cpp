@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end through the private sound server: the real window plays a recording of five
 // phrases of distinct pitch on the real output, and what the output's monitor hears is
 // analysed. A double-click on the third row of the recording's log plays from the third

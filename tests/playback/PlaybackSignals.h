@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test signals for playback: three tones of one second each (500, 1000 and 1500 Hz) in any
 // wave format, written with the recorder's own WAV writer, and the pitch of what is heard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback area of the real window with a sound output driven by the test: opening a
 // file, the transport and its controls, the slider and the digits, winding, and the log
 // window's jump to a burst, Show Log and Open Log file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output volume on a real sound server: the private server of the test rig, its
 // default output read and set with pactl beside the recorder. The window's slider follows
 // a change made by pactl; the slider and the component's bars set the server's volume;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output volume component over a fake mixer: its arithmetic, its track bars, and the
 // main window's slider VolAdjust coupled with it by Timer5.
 #include "support/FormFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player over a sound output driven by the test: positions, the transport and its
 // notifications, and playback of every recordable format and of PCM in other layouts.
 #include "FakePlaybackDevice.h"

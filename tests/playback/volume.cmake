@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(volume_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VolumeControlTest.cpp
   LIBS sentrel_window GUI)

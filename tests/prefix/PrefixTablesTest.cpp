@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prefix tables on their own: loading small list files, the search over the eight heads,
 // the size measure and the size check's decision.
 #include "platform/AppError.h"

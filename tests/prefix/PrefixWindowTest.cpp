@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prefix lists in the main window: loading at start-up from the working folder, Search
 // and Enter with their messages, the search type box, the results window, the size checks
 // on Timer5's tick, and the edit commands.

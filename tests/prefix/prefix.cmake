@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(prefix_tables_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PrefixTablesTest.cpp
   LIBS sentrel_prefix)

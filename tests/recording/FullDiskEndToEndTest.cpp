@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real disk filling up under a real recording: the recording goes to a small tmpfs while a
 // tone is spoken into the test sound server's microphone; when the disk is full the recording
 // is closed, playable, and the user is told in the non-modal box and in the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pre-roll through the main window, with a capture device the test feeds and the fake clock:
 // the sound that the gate left out just before a burst goes into the recording ahead of it,
 // the burst's log row starts where that sound does, and the switch is a stored setting on

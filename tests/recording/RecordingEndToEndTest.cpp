@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder as a user runs it: the real window with the real capture device and clock,
 // speech with long pauses played into the rig's microphone. The recording keeps the phrases
 // and leaves the pauses out; monitoring moves the level bar and writes nothing.

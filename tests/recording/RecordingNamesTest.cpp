@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dated recording names, the choice of a free base name, and the free-space texts.
 #include "platform/DiskSpace.h"
 #include "recording/DiskSpaceKludge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording commands, the gate and the recording displays through the main window, with
 // a capture device the test feeds, the fake clock and the fake disk. Recordings go to a
 // temporary current directory and are checked with our reader and with soxi.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the fuzz target's seed corpus through its entry function, so every build checks
 // what the fuzzer checks, and checks that the seeds read as the shapes they stand for.
 #include "WaveReaderEntry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file component in the recording chain: gating, passing on, closing on low space or
 // failure, the empty recording, the close notification.
 #include "WaveTestUtil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio input over the real capture device and the rig's sound server.
 #include "support/AudioRig.h"
 #include "support/Events.h"

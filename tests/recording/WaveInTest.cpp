@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio input over a scripted capture device: buffering, order, notifications, pause,
 // position, properties and error texts.
 #include "platform/AppError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chunk walk on hand-made files: what a crash, a cut or another program leaves.
 #include "WaveTestUtil.h"
 #include "recording/WaveReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave object: recordings written byte for byte as laid out, read back, and judged by
 // sox and ffprobe; file naming; errors; a failing disk; the 4 GiB limit of RIFF sizes.
 #include "WaveTestUtil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the wave tests: synthetic WAV bytes, test signals, files and outside readers.
 #include "platform/DiskSpace.h"

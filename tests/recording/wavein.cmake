@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(recording_wavein_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveInTest.cpp
   LIBS sentrel_recording)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(recording_window_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordingWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PreRollWindowTest.cpp
   LIBS sentrel_window

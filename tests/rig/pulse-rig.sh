@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Private PulseAudio server for the audio tests.
 #   pulse-rig.sh start <dir>   start (or restart) the server; its socket is <dir>/native
 #   pulse-rig.sh stop <dir>    stop the server and the input reader

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The private sound server shared by the AUDIO tests: fixture `pulse`.
 set(SENTREL_PULSE_DIR ${CMAKE_BINARY_DIR}/pulse)
 add_test(NAME pulse_rig_start COMMAND ${CMAKE_CURRENT_LIST_DIR}/pulse-rig.sh start ${SENTREL_PULSE_DIR})

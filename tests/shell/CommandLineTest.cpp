@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as the program reads it before it opens any window.
 #include "shell/CommandLine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the recorder works: the per-user folder of a desktop start, its creation, the copy
 // of the default lists, and the errors of folders that cannot be used.
 #include "shell/RecordingsFolder.h"

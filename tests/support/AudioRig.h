@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test helpers for sound: a signal generator (tone, silence, steps of level, speech) that
 // gives PCM bytes or WAV files, a simple analysis (RMS, Goertzel), and the private sound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Capture buffers for the window's tests, in the recorder's default input format (8 kHz,
 // 8 bits, mono) and its buffer size. Header-only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running the event loop from a test: until a condition holds, or for a while. Header-only,
 // Qt Core only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sound-card input that the test drives: it delivers the bytes it is handed (as the event
 // loop would), fails on open or start when told to, and can be "unplugged" while running.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds the main window with fakes for its seams: a clock the test sets and moves, dialogs
 // that record what they show and answer from queues, a disk-space query with set figures,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A watchdog for code that must not block: while a HangGuard lives, a thread of its own
 // waits; if the guard is not destroyed within the given time, the test program prints what

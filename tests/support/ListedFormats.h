@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Looks up a recording format by its properties among the formats the codec manager lists,
 // for tests that take their cases as tables. Header-only; link sentrel_formats.

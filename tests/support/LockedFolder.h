@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Folders and files that cannot be written, for tests of what happens then. Header-only, Qt
 // Core only.

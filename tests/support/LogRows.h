@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a recording's log back in a test: the times of its rows in milliseconds, one row's
 // fields, and the burst rows of a whole log file. Header-only, Qt Core only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs one of our programs, or an outside tool, as a separate process with an argument
 // list and an environment of the test's choosing. Header-only.

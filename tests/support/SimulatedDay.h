@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A day and an hour of unattended recording through the real main window, run in moments on
 // the fake clock. The program starts at 09:00:01 with record on start-up and the new file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main() of every test executable. GUI tests (SENTREL_TEST_GUI) get a QApplication on the
 // platform named by QT_QPA_PLATFORM (offscreen under ctest); every other test gets a
 // QCoreApplication, so that a test of engines links no window code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the main window's timers on the fake clock, so that hours of the window's life pass in
 // moments: each step moves the clock and then fires, once, every running timer whose interval

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The uninstaller's dialog on a settings store in a temporary folder: Yes removes exactly
 // the recorder's key, twice in a row, Enter at start, the close box, and stores that cannot
 // be removed.

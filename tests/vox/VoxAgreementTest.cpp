@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live and offline agree: the same sound fed to the main window through the capture device
 // on the fake clock, with the window's timers running at their intervals, and gated by
 // sentrel-vox, gives the same WAV file byte for byte and the same log row for row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sentrel-vox from the command line: its refusals and failures, and what it writes for
 // inputs at the ends of the range (only silence, loud throughout, triggers 0 and 100).
 #include "formats/BadSources.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built sentrel-vox program and what it leaves on disk, for the offline gate's tests.
 // Header-only.

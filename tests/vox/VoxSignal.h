@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scanner-like traffic for the offline gate's tests: 8 kHz 8-bit mono PCM of bursts of a
 // voiced pitch with its harmonics under a syllable envelope, between silences of varying

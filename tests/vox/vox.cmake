@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The offline gate. The agreement test builds the window and runs the built program.
 sentrel_test(vox_agreement_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxAgreementTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VoxSignal.h ${CMAKE_CURRENT_LIST_DIR}/VoxFiles.h

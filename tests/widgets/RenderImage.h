@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paints a widget into an image over a magenta canvas, so unpainted pixels stand out.
 #include <QColor>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handlers of the programmed event, record on start-up and the new file every hour.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handlers of the desktop tools, help, web site, update check and the about box. Programs
 // are started from argument lists through the launcher, never through a shell.
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit2.cpp: the about box (kept under its unit name Unit2).
 #include "desktop/ui/Unit2.h"
 

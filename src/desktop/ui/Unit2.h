@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit2.h: the about box (kept under its unit name Unit2).
 #pragma once
 // Unit2: the about box. The program's name and version, the web site and the two mail

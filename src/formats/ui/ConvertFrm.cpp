@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ConvertFrm.cpp: the conversion progress window (kept under its unit name ConvertFrm).
 #include "formats/ui/ConvertFrm.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ConvertFrm.h: the conversion progress window (kept under its unit name ConvertFrm).
 #pragma once
 // The conversion progress window: a "please wait" text, a bar of the share of the source

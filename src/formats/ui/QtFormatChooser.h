@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The format-choice dialog: the format tags in a list box, the formats of the chosen tag
 // with their descriptions below it, OK and Cancel. Modal, owned by the main window.

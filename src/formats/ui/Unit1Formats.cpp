@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handlers of the new-file command, the record format and the conversion.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The activity timeline window: the calls of the open recording's log drawn along the wall
 // clock as bars, with a mark and the number of calls at every hour; the selected call is

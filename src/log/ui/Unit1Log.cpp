@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handlers of the logging switch and the stamp, and the log's part of a burst: the writes at
 // its start and end and the reload of the log window.
 #include "app/Unit1.h"

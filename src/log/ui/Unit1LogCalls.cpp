@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Call by call through a recording: Enter on a log row, the next and previous call while a
 // file plays, one call played alone, the activity timeline and the log as a label track.
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The jump from a logged burst to its place in the recording, and the log in the text editor.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MMConnector2.cpp: TMMPlayConnector, the playback displays' link (kept under its unit name).
 #include "playback/ui/MMConnector2.h"
 

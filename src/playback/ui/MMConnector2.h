@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MMConnector2.h: TMMPlayConnector, the playback displays' link (kept under its unit name).
 #pragma once
 // TMMPlayConnector: carries the played sound to the needle meter and the oscilloscope, the

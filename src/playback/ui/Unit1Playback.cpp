@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handlers of opening a file for playback, the transport, winding and the output volume.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TVolumeControl: the output volume component. It reads and sets the volumes of the first
 // auxiliary (CD), wave output and MIDI output device able to change its volume, on a 0 to

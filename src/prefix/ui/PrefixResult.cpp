@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PrefixResult.cpp: the prefix search results window (kept under its unit name PrefixResult).
 #include "prefix/ui/PrefixResult.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PrefixResult.h: the prefix search results window (kept under its unit name PrefixResult).
 #pragma once
 // The search results window: one read-only memo with the results and an OK button. Created

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handlers of the prefix lists and their search.
 #include "app/Unit1.h"
 

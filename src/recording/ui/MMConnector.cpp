@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MMConnector.cpp: TMMConnector, the recording displays' link (kept under its unit name).
 #include "recording/ui/MMConnector.h"
 

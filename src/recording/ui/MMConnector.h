@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MMConnector.h: TMMConnector, the recording displays' link (kept under its unit name).
 #pragma once
 // TMMConnector: the last link of the recording chain. It takes every buffer the file

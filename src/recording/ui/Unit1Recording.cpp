@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handlers of the recording commands, the gate, the trigger and decay controls and the
 // recording displays, and the recording chain they drive.
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, exit, the settings load and save, the command group and the status panels.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The small tree of the layering check's own tests (cmake/RunLayeringCase.cmake): the
 # targets of every case before its own changes.
 set(TARGETS "sentrel_platform;sentrel_log;sentrel_playback;sentrel_window;Sentrel")
