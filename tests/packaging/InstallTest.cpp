@@ -22,7 +22,8 @@ QStringList expectedFiles(const InstallFixture &f) {
     if (QFileInfo::exists(f.source(QStringLiteral("src/uninstall/CMakeLists.txt"))))
         files.append(QStringLiteral("bin/sentrel-uninstall"));
     if (QFileInfo::exists(f.source(QStringLiteral("src/vox/CMakeLists.txt"))))
-        files << QStringLiteral("bin/sentrel-vox") << QStringLiteral("share/man/man1/sentrel-vox.1");
+        files << QStringLiteral("bin/sentrel-vox") << QStringLiteral("lib/sentrel/sentrel-vox-codecs.so")
+              << QStringLiteral("share/man/man1/sentrel-vox.1");
     for (const char *list : {"prefix.txt", "mylist.txt"})
         if (QFileInfo::exists(f.source(QStringLiteral("data/") + QLatin1String(list))))
             files.append(QStringLiteral("share/sentrel/") + QLatin1String(list));
@@ -109,6 +110,12 @@ TEST_F(InstallTest, InstalledProgramRunsFromThePrefix) {
                                                    {QStringLiteral("--version")}, programrun::withoutDisplay());
     EXPECT_EQ(vox.exitCode, 0) << vox.err.toStdString();
     EXPECT_EQ(vox.out, QStringLiteral("sentrel-vox 2.0\n"));
+    // The installed sentrel-vox finds its codec module under the prefix.
+    const programrun::Result formats =
+        programrun::run(prefix + QStringLiteral("/bin/sentrel-vox"),
+                        {QStringLiteral("--format"), QStringLiteral("list")}, programrun::withoutDisplay());
+    EXPECT_EQ(formats.exitCode, 0) << formats.err.toStdString();
+    EXPECT_TRUE(formats.out.contains(QStringLiteral("ima,8000,mono"))) << formats.out.toStdString();
 }
 
 // The package of `cpack -G DEB`: the same files under /usr, and the libraries and
@@ -128,14 +135,15 @@ TEST(DebianPackage, HoldsTheInstalledFilesAndNamesItsDependencies) {
 
     r = programrun::run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb}, QProcessEnvironment::systemEnvironment());
     ASSERT_EQ(r.exitCode, 0);
-    for (const QString &file : {QStringLiteral("./usr/bin/sentrel"),
-                                QStringLiteral("./usr/share/applications/") + kId + QStringLiteral(".desktop"),
-                                QStringLiteral("./usr/share/metainfo/") + kId + QStringLiteral(".metainfo.xml"),
-                                QStringLiteral("./usr/share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg"),
-                                QStringLiteral("./usr/share/icons/hicolor/48x48/apps/") + kId + QStringLiteral(".png"),
-                                QStringLiteral("./usr/share/man/man1/sentrel.1"),
-                                QStringLiteral("./usr/bin/sentrel-vox"),
-                                QStringLiteral("./usr/share/man/man1/sentrel-vox.1")})
+    for (const QString &file :
+         {QStringLiteral("./usr/bin/sentrel"),
+          QStringLiteral("./usr/share/applications/") + kId + QStringLiteral(".desktop"),
+          QStringLiteral("./usr/share/metainfo/") + kId + QStringLiteral(".metainfo.xml"),
+          QStringLiteral("./usr/share/icons/hicolor/scalable/apps/") + kId + QStringLiteral(".svg"),
+          QStringLiteral("./usr/share/icons/hicolor/48x48/apps/") + kId + QStringLiteral(".png"),
+          QStringLiteral("./usr/share/man/man1/sentrel.1"), QStringLiteral("./usr/bin/sentrel-vox"),
+          QStringLiteral("./usr/lib/sentrel/sentrel-vox-codecs.so"),
+          QStringLiteral("./usr/share/man/man1/sentrel-vox.1")})
         EXPECT_TRUE(r.out.contains(file)) << file.toStdString();
 
     r = programrun::run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")},
