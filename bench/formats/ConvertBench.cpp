@@ -4,7 +4,10 @@
 // ratio (Sentrel / ffmpeg); asserts nothing. Each run is repeated and the best kept, so that
 // other work on the machine weighs less.
 //
-//   bench_convert [minutes=60] [repeats=3]
+// The processor times (user + system of the child, from getrusage) are the figures to
+// compare on a shared machine; the wall times are printed beside them.
+//
+//   bench_convert [minutes=60] [repeats=3] [program=the built Sentrel]
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -129,10 +132,12 @@ Timing measure(const QString &program, const QStringList &args, int repeats, QSt
 int main(int argc, char **argv) {
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const QString program = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(SENTREL_PROGRAM);
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("hour.wav"));
     if (!makeSpeech(dir.path(), source, minutes * 60))
         return 1;
+    std::printf("program: %s\n", qPrintable(program));
     std::printf("source: %d min of 8 kHz 8-bit mono speech and silence, %lld bytes; best of %d runs\n", minutes,
                 QFileInfo(source).size(), repeats);
     std::printf("%-16s %10s %10s %10s %10s %10s %10s %12s %12s\n", "codec", "Sentrel s", "ffmpeg s", "wall ratio",
@@ -154,7 +159,7 @@ int main(int argc, char **argv) {
         const QString ours = dir.filePath(QStringLiteral("sentrel.wav"));
         const QString theirs = dir.filePath(QStringLiteral("ffmpeg.wav"));
         QString error;
-        const Timing s = measure(QStringLiteral(SENTREL_PROGRAM),
+        const Timing s = measure(program,
                                  {QStringLiteral("--convert"), source, ours, QStringLiteral("--format"),
                                   QString::fromLatin1(c.format)},
                                  repeats, &error);

@@ -5,10 +5,12 @@
 // of both (`--version`). Prints the processor time (user + system, from getrusage) of each
 // run, the median of three, beside each other; the shared libraries each run loads (counted
 // from the dynamic loader's own trace, LD_DEBUG=files); and, when valgrind is installed, the
-// instructions of `--version` counted by callgrind. Asserts nothing. The machine is shared:
-// compare the processor times and instructions, not wall times.
+// instructions of each run counted by callgrind (the same on a busy machine). Asserts
+// nothing. The machine is shared: compare the processor times and instructions, not wall
+// times.
 //
-//   bench_vox [program=the built sentrel-vox]   (another build's program, to compare)
+//   bench_vox [program=the built sentrel-vox] [other program]
+// With another program (another build's sentrel-vox) its runs are measured beside, in turn.
 #include "formats/SoundFileReader.h"
 
 #include <QByteArray>
@@ -192,6 +194,7 @@ struct Row {
     std::vector<double> cpu, wall;
     double outputSeconds = -1;
     int libraries = -1;
+    double instructions = -1;
     void add(const Timing &t) {
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
@@ -211,6 +214,7 @@ void printRow(const char *label, const Row &r) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QString vox = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SENTREL_VOX);
+    const QString other = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir dir;
     const std::vector<QByteArray> spoken = phrases(dir.path());
     if (spoken.empty()) {
@@ -264,6 +268,20 @@ int main(int argc, char **argv) {
          haveFlac,
          {}},
         {"sentrel-vox MP3 (32 kbit/s)", vox, {mp3, voxOut, QStringLiteral("--force")}, voxOut, haveMp3, {}},
+        {"other: --version", other, version, {}, !other.isEmpty(), {}},
+        {"other: WAV", other, {in, voxOut, QStringLiteral("--force")}, voxOut, !other.isEmpty(), {}},
+        {"other: FLAC",
+         other,
+         {flac, voxOut, QStringLiteral("--force")},
+         voxOut,
+         haveFlac && !other.isEmpty(),
+         {}},
+        {"other: MP3 (32 kbit/s)",
+         other,
+         {mp3, voxOut, QStringLiteral("--force")},
+         voxOut,
+         haveMp3 && !other.isEmpty(),
+         {}},
     };
 
     std::vector<double> raw, decoded;
@@ -295,10 +313,14 @@ int main(int argc, char **argv) {
         }
     }
     for (Case &c : cases)
-        if (c.present)
+        if (c.present) {
             c.row.libraries = librariesLoaded(c.program, c.args);
+            c.row.instructions = instructions(dir.path(), c.program, c.args);
+        }
 
     std::printf("program: %s\n", qPrintable(vox));
+    if (!other.isEmpty())
+        std::printf("other: %s\n", qPrintable(other));
     std::printf("input: one hour, 8 kHz 8-bit mono, %d transmissions of espeak-ng phrases with noise\n",
                 transmissions);
     std::printf("%-44s %10s %10s %10s %6s\n", "(median of 3 runs; 15 of --version)", "cpu ms", "wall ms",
@@ -316,10 +338,7 @@ int main(int argc, char **argv) {
     ratio(0, 1);
     ratio(2, 3);
     ratio(4, 5);
-    const double voxInstr = instructions(dir.path(), vox, version);
-    const double soxInstr = instructions(dir.path(), QStringLiteral("sox"), version);
-    if (voxInstr > 0 && soxInstr > 0)
-        std::printf("instructions of --version (callgrind): sentrel-vox %.1f M, sox %.1f M\n", voxInstr / 1e6,
-                    soxInstr / 1e6);
+    for (size_t i = 0; i < 4; ++i)
+        ratio(7 + i, i == 0 ? 0 : 2 * i);
     return 0;
 }
