@@ -204,9 +204,10 @@ struct Row {
 void printRow(const char *label, const Row &r) {
     if (r.cpu.empty())
         return;
-    std::printf("%-44s %10.1f %10.1f %10s %6d\n", label, median(r.cpu), median(r.wall),
+    std::printf("%-44s %10.1f %10.1f %10s %6d %12s\n", label, median(r.cpu), median(r.wall),
                 r.outputSeconds >= 0 ? qPrintable(QString::number(r.outputSeconds, 'f', 1)) : "-",
-                r.libraries);
+                r.libraries,
+                r.instructions > 0 ? qPrintable(QString::number(r.instructions / 1e6, 'f', 1)) : "-");
 }
 
 }  // namespace
@@ -323,11 +324,12 @@ int main(int argc, char **argv) {
         std::printf("other: %s\n", qPrintable(other));
     std::printf("input: one hour, 8 kHz 8-bit mono, %d transmissions of espeak-ng phrases with noise\n",
                 transmissions);
-    std::printf("%-44s %10s %10s %10s %6s\n", "(median of 3 runs; 15 of --version)", "cpu ms", "wall ms",
-                "output s", "libs");
-    std::printf("%-44s %10s %10.1f %10s %6s\n", "floor: read the WAV file", "-", median(raw), "-", "-");
-    std::printf("%-44s %10s %10.1f %10s %6s\n", "floor: read it through the decoder", "-", median(decoded),
-                "-", "-");
+    std::printf("%-44s %10s %10s %10s %6s %12s\n", "(median of 3 runs; 15 of --version)", "cpu ms", "wall ms",
+                "output s", "libs", "instr M");
+    std::printf("%-44s %10s %10.1f %10s %6s %12s\n", "floor: read the WAV file", "-", median(raw), "-", "-",
+                "-");
+    std::printf("%-44s %10s %10.1f %10s %6s %12s\n", "floor: read it through the decoder", "-",
+                median(decoded), "-", "-", "-");
     for (const Case &c : cases)
         printRow(c.label, c.row);
     const auto ratio = [&](size_t a, size_t b) {

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,8 +93,8 @@ public:
     void create(const WaveFormat &format) {
         m_format = format;
         m_buffer.reserve(kBufferBytes);
-        m_buffer = headerBytes(0);
-        m_dataOffset = m_buffer.size();
+        append(headerBytes(0));
+        m_dataOffset = qint64(m_buffer.size());
     }
 
     // Appends audio. False when it cannot be written (the system's words in writeError(),
@@ -101,13 +102,13 @@ public:
     bool write(const QByteArray &bytes) {
         if (finalFileSize(m_dataSize + bytes.size()) > TMMWave::kMaxFileSize)
             return false;
-        if (m_buffer.size() + bytes.size() > kBufferBytes && !flush())
+        if (qsizetype(m_buffer.size()) + bytes.size() > kBufferBytes && !flush())
             return false;
         if (bytes.size() >= kBufferBytes) {
             if (!writeAll(bytes.constData(), bytes.size()))
                 return false;
         } else {
-            m_buffer.append(bytes);
+            append(bytes);
         }
         m_dataSize += bytes.size();
         return true;
@@ -124,7 +125,7 @@ public:
             riff::putU32(tail, uint32_t(std::min<qint64>(waveunits::bytesToSamples(m_dataSize, m_format),
                                                          0xffffffffLL)));
         }
-        m_buffer.append(tail);
+        append(tail);
         const QByteArray header = headerBytes(finalFileSize(m_dataSize));
         if (!flush() || !pwriteAll(header, 0))
             unable(m_writeError);
@@ -193,8 +194,11 @@ private:
         return m_dataOffset + dataBytes + (dataBytes & 1) + (m_format.isPcm() ? 0 : 12);
     }
 
+    void append(const QByteArray &bytes) { m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end()); }
+
+    // Writes the buffer out; it keeps its memory for the next bytes.
     bool flush() {
-        const bool ok = writeAll(m_buffer.constData(), m_buffer.size());
+        const bool ok = writeAll(m_buffer.data(), qint64(m_buffer.size()));
         m_buffer.clear();
         return ok;
     }
@@ -235,7 +239,7 @@ private:
     QString m_path;
     int m_fd = -1;
     WaveFormat m_format;
-    QByteArray m_buffer;
+    std::vector<char> m_buffer;
     qint64 m_dataOffset = 0;
     qint64 m_dataSize = 0;
     QString m_writeError;
