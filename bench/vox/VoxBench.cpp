@@ -332,6 +332,8 @@ int main(int argc, char **argv) {
                 median(decoded), "-", "-", "-");
     for (const Case &c : cases)
         printRow(c.label, c.row);
+    std::printf(
+        "(instr M \"-\": callgrind could not run it, e.g. an instruction it does not know in a library)\n");
     const auto ratio = [&](size_t a, size_t b) {
         if (!cases[a].row.cpu.empty() && !cases[b].row.cpu.empty() && median(cases[b].row.cpu) > 0)
             std::printf("cpu %s / %s: %.2f\n", cases[a].label, cases[b].label,
