@@ -5,7 +5,11 @@
 // ratio (Sentrel / ffmpeg); asserts nothing. Each run is repeated and the best kept, so that
 // other work on the machine weighs less.
 //
-//   bench_convert [minutes=60] [repeats=3]
+// The processor times (user + system of the child, from getrusage) are the figures to
+// compare on a shared machine; the wall times are printed beside them.
+//
+//   bench_convert [minutes=60] [repeats=3] [program=the built Sentrel] [other program]
+// With another program (another build's Sentrel) its processor time is measured beside.
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -130,14 +134,20 @@ Timing measure(const QString &program, const QStringList &args, int repeats, QSt
 int main(int argc, char **argv) {
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const QString program = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(SENTREL_PROGRAM);
+    const QString other = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("hour.wav"));
     if (!makeSpeech(dir.path(), source, minutes * 60))
         return 1;
+    std::printf("program: %s\n", qPrintable(program));
     std::printf("source: %d min of 8 kHz 8-bit mono speech and silence, %lld bytes; best of %d runs\n", minutes,
                 QFileInfo(source).size(), repeats);
-    std::printf("%-16s %10s %10s %10s %10s %10s %10s %12s %12s\n", "codec", "Sentrel s", "ffmpeg s", "wall ratio",
-                "Sentrel cpu", "ffmpeg cpu", "cpu ratio", "Sentrel B", "ffmpeg B");
+    if (!other.isEmpty())
+        std::printf("other: %s\n", qPrintable(other));
+    std::printf("%-16s %10s %10s %10s %10s %10s %10s %12s %12s%s\n", "codec", "Sentrel s", "ffmpeg s",
+                "wall ratio", "Sentrel cpu", "ffmpeg cpu", "cpu ratio", "Sentrel B", "ffmpeg B",
+                other.isEmpty() ? "" : "  other cpu  cpu ratio");
 
     struct Codec {
         const char *label;
@@ -154,26 +164,43 @@ int main(int argc, char **argv) {
     for (const Codec &c : codecs) {
         const QString ours = dir.filePath(QStringLiteral("sentrel.wav"));
         const QString theirs = dir.filePath(QStringLiteral("ffmpeg.wav"));
+        const QStringList sentrelArgs{QStringLiteral("--convert"), source, ours, QStringLiteral("--format"),
+                                      QString::fromLatin1(c.format)};
+        const QStringList ffmpegArgs =
+            QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                        QStringLiteral("-y"),       QStringLiteral("-i"), source}
+            + c.ffmpegArgs + QStringList{theirs};
+        // The programs take turns within each repeat, so that a change of load on the machine
+        // falls on all of them.
+        Timing s, o, f;
         QString error;
-        const Timing s = measure(QStringLiteral(SENTREL_PROGRAM),
-                                 {QStringLiteral("--convert"), source, ours, QStringLiteral("--format"),
-                                  QString::fromLatin1(c.format)},
-                                 repeats, &error);
-        if (s.wall > 1e29) {
-            std::printf("%-16s Sentrel failed: %s\n", c.label, qPrintable(error));
-            continue;
+        bool failed = false;
+        for (int i = 0; i < repeats && !failed; ++i) {
+            const auto keep = [&](Timing &best, const QString &prog, const QStringList &args,
+                                  const char *who) {
+                const Timing t = measure(prog, args, 1, &error);
+                if (t.wall > 1e29) {
+                    std::printf("%-16s %s failed: %s\n", c.label, who, qPrintable(error));
+                    failed = true;
+                    return;
+                }
+                best.wall = std::min(best.wall, t.wall);
+                best.cpu = std::min(best.cpu, t.cpu);
+            };
+            keep(s, program, sentrelArgs, "Sentrel");
+            if (!other.isEmpty() && !failed)
+                keep(o, other, sentrelArgs, "other");
+            if (!failed)
+                keep(f, QStringLiteral("ffmpeg"), ffmpegArgs, "ffmpeg");
         }
-        const Timing f = measure(QStringLiteral("ffmpeg"),
-                                 QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                             QStringLiteral("-y"), QStringLiteral("-i"), source} +
-                                     c.ffmpegArgs + QStringList{theirs},
-                                 repeats, &error);
-        if (f.wall > 1e29) {
-            std::printf("%-16s ffmpeg failed: %s\n", c.label, qPrintable(error));
+        if (failed)
             continue;
-        }
-        std::printf("%-16s %10.3f %10.3f %10.2f %10.3f %10.3f %10.2f %12lld %12lld\n", c.label, s.wall, f.wall,
-                    s.wall / f.wall, s.cpu, f.cpu, s.cpu / f.cpu, QFileInfo(ours).size(), QFileInfo(theirs).size());
+        std::printf("%-16s %10.3f %10.3f %10.2f %10.3f %10.3f %10.2f %12lld %12lld", c.label, s.wall, f.wall,
+                    s.wall / f.wall, s.cpu, f.cpu, s.cpu / f.cpu, QFileInfo(ours).size(),
+                    QFileInfo(theirs).size());
+        if (!other.isEmpty())
+            std::printf(" %10.3f %10.2f", o.cpu, o.cpu / f.cpu);
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;

@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One hour of scanner-like traffic (espeak-ng phrases between silences of varying length, a
 // little noise throughout; 8 kHz 8-bit mono) gated by sentrel-vox and by
-// `sox IN OUT silence 1 0.1 1% -1 0.5 1%`, each run as its own process, with the time to
-// just read the file as the floor. Prints figures (the median of three runs); asserts nothing.
+// `sox IN OUT silence 1 0.1 1% -1 0.5 1%`, each run as its own process, from a WAV file, the
+// same audio as FLAC and (sentrel-vox only: sox here reads no MP3) as MP3; and the start-up
+// of both (`--version`). Prints the processor time (user + system, from getrusage) of each
+// run, the median of three, beside each other; the shared libraries each run loads (counted
+// from the dynamic loader's own trace, LD_DEBUG=files); and, when valgrind is installed, the
+// instructions of each run counted by callgrind (the same on a busy machine). Asserts
+// nothing. The machine is shared: compare the processor times and instructions, not wall
+// times.
+//
+//   bench_vox [program=the built sentrel-vox] [other program]
+// With another program (another build's sentrel-vox) its runs are measured beside, in turn.
 #include "formats/SoundFileReader.h"
 
 #include <QByteArray>
@@ -10,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -140,10 +151,72 @@ double audioSeconds(const QString &wav) {
     return p.readAllStandardOutput().trimmed().toDouble();
 }
 
+// The shared objects a run of the program loads, the program's own dependencies and those
+// loaded on demand alike, from the dynamic loader's trace; -1 when it did not run.
+int librariesLoaded(const QString &program, const QStringList &args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    const QString trace = QString::fromLocal8Bit(p.readAllStandardError());
+    static const QRegularExpression file(QStringLiteral(R"(file=(\S+)\s+\[)"));
+    QSet<QString> names;
+    for (auto it = file.globalMatch(trace); it.hasNext();)
+        names.insert(it.next().captured(1));
+    return int(names.size());
+}
+
+// Instructions of one run counted by callgrind; -1 without valgrind.
+double instructions(const QString &dir, const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(
+        QStringLiteral("valgrind"),
+        QStringList{QStringLiteral("--tool=callgrind"),
+                    QStringLiteral("--callgrind-out-file=") + dir + QStringLiteral("/callgrind.out"), program}
+            + args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    static const QRegularExpression collected(QStringLiteral(R"(Collected\s*:\s*(\d+))"));
+    const auto m = collected.match(err);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+bool convert(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct Row {
+    std::vector<double> cpu, wall;
+    double outputSeconds = -1;
+    int libraries = -1;
+    double instructions = -1;
+    void add(const Timing &t) {
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+    }
+};
+
+void printRow(const char *label, const Row &r) {
+    if (r.cpu.empty())
+        return;
+    std::printf("%-44s %10.1f %10.1f %10s %6d %12s\n", label, median(r.cpu), median(r.wall),
+                r.outputSeconds >= 0 ? qPrintable(QString::number(r.outputSeconds, 'f', 1)) : "-",
+                r.libraries,
+                r.instructions > 0 ? qPrintable(QString::number(r.instructions / 1e6, 'f', 1)) : "-");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    const QString vox = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(SENTREL_VOX);
+    const QString other = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir dir;
     const std::vector<QByteArray> spoken = phrases(dir.path());
     if (spoken.empty()) {
@@ -156,10 +229,64 @@ int main(int argc, char **argv) {
         std::printf("could not write the input\n");
         return 1;
     }
+    const QString flac = dir.filePath(QStringLiteral("hour.flac"));
+    const QString mp3 = dir.filePath(QStringLiteral("hour.mp3"));
+    const bool haveFlac = convert(QStringLiteral("sox"), {in, flac});
+    const bool haveMp3 =
+        convert(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                 QStringLiteral("-i"), in, QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                 QStringLiteral("-b:a"), QStringLiteral("32k"), mp3});
     const QString voxOut = dir.filePath(QStringLiteral("vox.wav"));
     const QString soxOut = dir.filePath(QStringLiteral("sox.wav"));
+    const QStringList silence{QStringLiteral("silence"), QStringLiteral("1"),  QStringLiteral("0.1"),
+                              QStringLiteral("1%"),      QStringLiteral("-1"), QStringLiteral("0.5"),
+                              QStringLiteral("1%")};
+    const QStringList version{QStringLiteral("--version")};
 
-    std::vector<double> raw, decoded, voxWall, voxCpu, soxWall, soxCpu, startWall, startCpu;
+    struct Case {
+        const char *label;
+        QString program;
+        QStringList args;
+        QString output;
+        bool present;
+        Row row;
+    };
+    std::vector<Case> cases = {
+        {"sentrel-vox --version", vox, version, {}, true, {}},
+        {"sox --version", QStringLiteral("sox"), version, {}, true, {}},
+        {"sentrel-vox WAV", vox, {in, voxOut, QStringLiteral("--force")}, voxOut, true, {}},
+        {"sox WAV silence 1 0.1 1% -1 0.5 1%",
+         QStringLiteral("sox"),
+         QStringList{in, soxOut} + silence,
+         soxOut,
+         true,
+         {}},
+        {"sentrel-vox FLAC", vox, {flac, voxOut, QStringLiteral("--force")}, voxOut, haveFlac, {}},
+        {"sox FLAC silence 1 0.1 1% -1 0.5 1%",
+         QStringLiteral("sox"),
+         QStringList{flac, soxOut} + silence,
+         soxOut,
+         haveFlac,
+         {}},
+        {"sentrel-vox MP3 (32 kbit/s)", vox, {mp3, voxOut, QStringLiteral("--force")}, voxOut, haveMp3, {}},
+        {"other: --version", other, version, {}, !other.isEmpty(), {}},
+        {"other: WAV", other, {in, voxOut, QStringLiteral("--force")}, voxOut, !other.isEmpty(), {}},
+        {"other: FLAC",
+         other,
+         {flac, voxOut, QStringLiteral("--force")},
+         voxOut,
+         haveFlac && !other.isEmpty(),
+         {}},
+        {"other: MP3 (32 kbit/s)",
+         other,
+         {mp3, voxOut, QStringLiteral("--force")},
+         voxOut,
+         haveMp3 && !other.isEmpty(),
+         {}},
+    };
+
+    std::vector<double> raw, decoded;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
@@ -177,33 +304,46 @@ int main(int argc, char **argv) {
             }
         }
         decoded.push_back(double(t.nsecsElapsed()) / 1e6);
-        const Timing start = runProgram(QStringLiteral(SENTREL_VOX), {QStringLiteral("--version")});
-        startWall.push_back(start.wallMs);
-        startCpu.push_back(start.cpuMs);
-        const Timing vox = runProgram(QStringLiteral(SENTREL_VOX), {in, voxOut, QStringLiteral("--force")});
-        voxWall.push_back(vox.wallMs);
-        voxCpu.push_back(vox.cpuMs);
-        const Timing sox =
-            runProgram(QStringLiteral("sox"), {in, soxOut, QStringLiteral("silence"), QStringLiteral("1"),
-                                               QStringLiteral("0.1"), QStringLiteral("1%"), QStringLiteral("-1"),
-                                               QStringLiteral("0.5"), QStringLiteral("1%")});
-        soxWall.push_back(sox.wallMs);
-        soxCpu.push_back(sox.cpuMs);
+        // Start-up is short: more runs of it.
+        for (Case &c : cases) {
+            if (!c.present)
+                continue;
+            for (int i = c.output.isEmpty() ? 5 : 1; i > 0; --i)
+                c.row.add(runProgram(c.program, c.args));
+            if (!c.output.isEmpty())
+                c.row.outputSeconds = audioSeconds(c.output);
+        }
     }
+    for (Case &c : cases)
+        if (c.present) {
+            c.row.libraries = librariesLoaded(c.program, c.args);
+            c.row.instructions = instructions(dir.path(), c.program, c.args);
+        }
 
+    std::printf("program: %s\n", qPrintable(vox));
+    if (!other.isEmpty())
+        std::printf("other: %s\n", qPrintable(other));
     std::printf("input: one hour, 8 kHz 8-bit mono, %d transmissions of espeak-ng phrases with noise\n",
                 transmissions);
-    std::printf("%-46s %10s %10s %10s\n", "(median of 3 runs)", "wall ms", "cpu ms", "output s");
-    std::printf("%-46s %10.1f %10s %10s\n", "floor: read the file", median(raw), "-", "-");
-    std::printf("%-46s %10.1f %10s %10s\n", "floor: read it through the decoder", median(decoded), "-", "-");
-    std::printf("%-46s %10.1f %10.1f %10s\n", "sentrel-vox --version (loading Qt and FFmpeg)", median(startWall),
-                median(startCpu), "-");
-    std::printf("%-46s %10.1f %10.1f %10.1f\n", "sentrel-vox (trigger 10, WAV and log)", median(voxWall),
-                median(voxCpu), audioSeconds(voxOut));
-    std::printf("%-46s %10.1f %10.1f %10.1f\n", "sox silence 1 0.1 1% -1 0.5 1%", median(soxWall), median(soxCpu),
-                audioSeconds(soxOut));
-    if (median(voxWall) > 0 && median(voxCpu) > 0)
-        std::printf("sox / sentrel-vox: %.2f times the wall time, %.2f times the cpu time\n",
-                    median(soxWall) / median(voxWall), median(soxCpu) / median(voxCpu));
+    std::printf("%-44s %10s %10s %10s %6s %12s\n", "(median of 3 runs; 15 of --version)", "cpu ms", "wall ms",
+                "output s", "libs", "instr M");
+    std::printf("%-44s %10s %10.1f %10s %6s %12s\n", "floor: read the WAV file", "-", median(raw), "-", "-",
+                "-");
+    std::printf("%-44s %10s %10.1f %10s %6s %12s\n", "floor: read it through the decoder", "-",
+                median(decoded), "-", "-", "-");
+    for (const Case &c : cases)
+        printRow(c.label, c.row);
+    std::printf(
+        "(instr M \"-\": callgrind could not run it, e.g. an instruction it does not know in a library)\n");
+    const auto ratio = [&](size_t a, size_t b) {
+        if (!cases[a].row.cpu.empty() && !cases[b].row.cpu.empty() && median(cases[b].row.cpu) > 0)
+            std::printf("cpu %s / %s: %.2f\n", cases[a].label, cases[b].label,
+                        median(cases[a].row.cpu) / median(cases[b].row.cpu));
+    };
+    ratio(0, 1);
+    ratio(2, 3);
+    ratio(4, 5);
+    for (size_t i = 0; i < 4; ++i)
+        ratio(7 + i, i == 0 ? 0 : 2 * i);
     return 0;
 }

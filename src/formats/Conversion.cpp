@@ -6,7 +6,9 @@
 #include "formats/InputEncoder.h"
 #include "log/LogText.h"
 #include "platform/DiskSpace.h"
+#include "recording/Riff.h"
 #include "recording/Wave.h"
+#include "recording/WaveUnits.h"
 #include "recording/WaveReader.h"
 #include "shell/RegularFile.h"
 
@@ -21,12 +23,18 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // Free bytes that must stay on T's drive beyond each converted block.
 constexpr qint64 kSpareBytes = 10240;
+// The free space is read again once what was free at the last reading, less what was
+// written since, comes within this of a block's need.
+constexpr qint64 kRecheckBytes = 64LL << 20;
 
 QString systemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -36,7 +44,26 @@ QString systemText(int error) {
     throw ConversionFailure(kUnableToConvert, reason);
 }
 
-// The new file under its temporary name. Until commit() it is removed on the way out,
+// The process's file mode creation mask, read without changing it (umask() would, for a
+// moment, for every thread); 022 when the system does not say.
+mode_t currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+    }
+    return 022;
+}
+
+// The new file under its temporary name, laid out as the recorder writes a recording
+// (recording/Wave.h): header, "data", pad byte after odd audio, "fact" for formats other
+// than PCM. Nobody reads it before it is complete, so its audio goes out in large writes and
+// its header is written once, at the end. Until commit() it is removed on the way out,
 // whatever ends the conversion.
 class TemporaryTarget {
 public:
@@ -44,43 +71,83 @@ public:
         const QFileInfo t(target);
         // A unique name made beside T, so the final rename stays on T's file system.
         QByteArray name = QFile::encodeName(t.absoluteDir().filePath(QStringLiteral("wXXXXXX")));
-        const int fd = ::mkstemp(name.data());
-        if (fd < 0)
+        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_fd < 0)
             unable(QStringLiteral("%1: %2").arg(t.absolutePath(), systemText(errno)));
-        ::close(fd);
         m_path = QFile::decodeName(name);
+        // The permissions of any new file (mkostemp makes it the owner's alone).
+        if (::fchmod(m_fd, 0666 & ~currentUmask()) != 0)
+            unable(QStringLiteral("%1: %2").arg(m_path, systemText(errno)));
     }
     ~TemporaryTarget() {
-        if (m_committed)
-            return;
-        m_wave.close();
-        QFile::remove(m_path);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed)
+            QFile::remove(m_path);
     }
     TemporaryTarget(const TemporaryTarget &) = delete;
     TemporaryTarget &operator=(const TemporaryTarget &) = delete;
 
-    TMMWave &wave() { return m_wave; }
     const QString &path() const { return m_path; }
 
-    // Finishes the file, checks what reached the disk, and puts it in T's place.
-    void commit(const QString &target, const WaveFormat &format, qint64 dataBytes) {
-        m_wave.close();
-        const QString writeError = m_wave.writeError();
+    // Starts the file in `format`: the header with zero sizes, kept in the buffer.
+    void create(const WaveFormat &format) {
+        m_format = format;
+        m_buffer.reserve(kBufferBytes);
+        append(headerBytes(0));
+        m_dataOffset = qint64(m_buffer.size());
+    }
+
+    // Appends audio. False when it cannot be written (the system's words in writeError(),
+    // empty when the file would pass the 4 GiB of RIFF sizes).
+    bool write(const QByteArray &bytes) {
+        if (finalFileSize(m_dataSize + bytes.size()) > TMMWave::kMaxFileSize)
+            return false;
+        if (qsizetype(m_buffer.size()) + bytes.size() > kBufferBytes && !flush())
+            return false;
+        if (bytes.size() >= kBufferBytes) {
+            if (!writeAll(bytes.constData(), bytes.size()))
+                return false;
+        } else {
+            append(bytes);
+        }
+        m_dataSize += bytes.size();
+        return true;
+    }
+    const QString &writeError() const { return m_writeError; }
+
+    // Finishes the file (the closing chunks, then the header with its sizes), checks what
+    // reached the disk, makes it durable and puts it in T's place.
+    void commit(const QString &target) {
+        QByteArray tail(m_dataSize & 1, '\0');
+        if (!m_format.isPcm()) {
+            tail.append("fact", 4);
+            riff::putU32(tail, 4);
+            riff::putU32(tail, uint32_t(std::min<qint64>(waveunits::bytesToSamples(m_dataSize, m_format),
+                                                         0xffffffffLL)));
+        }
+        append(tail);
+        const QByteArray header = headerBytes(finalFileSize(m_dataSize));
+        if (!flush() || !pwriteAll(header, 0))
+            unable(m_writeError);
         QFile written;
         const QString opened = OpenRegularFile(written, m_path, QIODevice::ReadOnly);
         if (!opened.isEmpty())
             unable(QStringLiteral("%1: %2").arg(m_path, opened));
-        // The writer finishes its header quietly; read it back so that a file cut short by
-        // the disk never replaces T.
+        // Read back: a file cut short by the disk never replaces T.
         const std::optional<WaveInfo> info = readWaveInfo(written);
         // (The reader counts the pad byte after odd audio that ends the file as audio.)
-        const bool whole = info && (info->dataSize == dataBytes || ((dataBytes & 1) && info->dataSize == dataBytes + 1));
-        if (!whole || info->format != format)
-            unable(writeError.isEmpty() ? QStringLiteral("The new file could not be written whole")
-                                        : writeError);
-        if (::fsync(written.handle()) != 0)
-            unable(systemText(errno));
+        const bool whole =
+            info && (info->dataSize == m_dataSize || ((m_dataSize & 1) && info->dataSize == m_dataSize + 1));
+        if (!whole || info->format != m_format)
+            unable(QStringLiteral("The new file could not be written whole"));
         written.close();
+        // On the disk before it takes T's place: after a power cut T is the old file or
+        // the whole new one. Only the file's own data and size are waited for.
+        if (::fsync(m_fd) != 0)
+            unable(systemText(errno));
+        ::close(m_fd);
+        m_fd = -1;
         // Only a regular file is replaced (looked at again: it may have changed meanwhile).
         const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
         const QString replaceable = ReplaceableOutput(absoluteTarget);
@@ -94,8 +161,89 @@ public:
     }
 
 private:
+    static constexpr qsizetype kBufferBytes = 1 << 20;
+
+    // "RIFF" size "WAVE", the "fmt " chunk, "data" and the audio's size, for a file of
+    // `fileSize` bytes (0: sizes unknown yet).
+    QByteArray headerBytes(qint64 fileSize) const {
+        const WaveFormat &f = m_format;
+        QByteArray h;
+        h.append("RIFF", 4);
+        riff::putU32(h, fileSize > 0 ? uint32_t(fileSize - 8) : 0u);
+        h.append("WAVE", 4);
+        h.append("fmt ", 4);
+        const uint32_t fmtSize = f.isPcm() ? 16u : 18u + f.cbSize();
+        riff::putU32(h, fmtSize);
+        riff::putU16(h, f.formatTag);
+        riff::putU16(h, f.channels);
+        riff::putU32(h, f.samplesPerSec);
+        riff::putU32(h, f.avgBytesPerSec);
+        riff::putU16(h, f.blockAlign);
+        riff::putU16(h, f.bitsPerSample);
+        if (!f.isPcm()) {
+            riff::putU16(h, f.cbSize());
+            h.append(f.extra);
+            if (fmtSize & 1)
+                h.append('\0');
+        }
+        h.append("data", 4);
+        riff::putU32(h, fileSize > 0 ? uint32_t(m_dataSize) : 0u);
+        return h;
+    }
+
+    qint64 finalFileSize(qint64 dataBytes) const {
+        return m_dataOffset + dataBytes + (dataBytes & 1) + (m_format.isPcm() ? 0 : 12);
+    }
+
+    void append(const QByteArray &bytes) { m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end()); }
+
+    // Writes the buffer out; it keeps its memory for the next bytes.
+    bool flush() {
+        const bool ok = writeAll(m_buffer.data(), qint64(m_buffer.size()));
+        m_buffer.clear();
+        return ok;
+    }
+
+    bool writeAll(const char *data, qint64 count) {
+        while (count > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(std::min<qint64>(count, 1 << 30)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return failed(n < 0 ? errno : ENOSPC);
+            data += n;
+            count -= n;
+        }
+        return true;
+    }
+
+    bool pwriteAll(const QByteArray &bytes, qint64 at) {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n =
+                ::pwrite(m_fd, bytes.constData() + done, size_t(bytes.size() - done), at + done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return failed(n < 0 ? errno : ENOSPC);
+            done += n;
+        }
+        return true;
+    }
+
+    bool failed(int error) {
+        if (m_writeError.isEmpty())
+            m_writeError = systemText(error);
+        return false;
+    }
+
     QString m_path;
-    TMMWave m_wave;
+    int m_fd = -1;
+    WaveFormat m_format;
+    std::vector<char> m_buffer;
+    qint64 m_dataOffset = 0;
+    qint64 m_dataSize = 0;
+    QString m_writeError;
     bool m_committed = false;
 };
 
@@ -165,24 +313,30 @@ bool ConvertFile(const QString &S, const QString &T, const WaveFormat &format,
     });
 
     TemporaryTarget target(T);
-    try {
-        target.wave().create(target.path(), format);
-    } catch (const AppError &e) {
-        unable(QStringLiteral("%1: %2").arg(target.path(), e.message()));
-    }
+    target.create(format);
     qint64 written = 0;
+    // The free space is read before the first block, and again only when the blocks written
+    // since could have used up what was free then but kRecheckBytes: on a roomy disk once
+    // per conversion, on a nearly full one before every block. A disk that another program
+    // fills meanwhile fails the write itself, and the conversion with it.
+    qint64 freeAtCheck = -1;
+    qint64 writtenAtCheck = 0;
     const auto put = [&](const QByteArray &bytes) {
         if (bytes.isEmpty())
             return;
-        const qint64 free = seams.disk->freeBytes(T);
-        if (free < 0)
-            unable(QStringLiteral("The free space of the disk cannot be read"));
-        if (free < bytes.size() + kSpareBytes)
-            unable(QStringLiteral("Not enough free space on the disk: %1 bytes free, %2 needed")
-                       .arg(free)
-                       .arg(bytes.size() + kSpareBytes));
-        if (target.wave().write(bytes) != bytes.size()) {
-            const QString why = target.wave().writeError();
+        const qint64 needed = bytes.size() + kSpareBytes;
+        if (freeAtCheck < 0 || freeAtCheck - (written - writtenAtCheck) < needed + kRecheckBytes) {
+            freeAtCheck = seams.disk->freeBytes(T);
+            writtenAtCheck = written;
+            if (freeAtCheck < 0)
+                unable(QStringLiteral("The free space of the disk cannot be read"));
+            if (freeAtCheck < needed)
+                unable(QStringLiteral("Not enough free space on the disk: %1 bytes free, %2 needed")
+                           .arg(freeAtCheck)
+                           .arg(needed));
+        }
+        if (!target.write(bytes)) {
+            const QString why = target.writeError();
             unable(why.isEmpty() ? QStringLiteral("The new file cannot grow any further") : why);
         }
         written += bytes.size();
@@ -237,7 +391,7 @@ bool ConvertFile(const QString &S, const QString &T, const WaveFormat &format,
             throw ConversionCancelled();
     }
     source.close();
-    target.commit(T, format, written);
+    target.commit(T);
     return true;
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vox/OfflineVox.h"
 
-#include "formats/SoundFileReader.h"
 #include "log/ActivityLog.h"
 #include "log/LogText.h"
 #include "platform/AppError.h"
@@ -13,6 +12,7 @@
 #include "shell/Convert.h"
 #include "shell/RegularFile.h"
 #include "shell/Texts.h"
+#include "vox/WaveInput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,9 +72,9 @@ qint64 ceilDiv(qint64 a, qint64 b) { return (a + b - 1) / b; }
 
 class Run {
 public:
-    Run(const VoxOptions &o, const DiskSpace &disk, const StreamEncoderFactory &encoders,
+    Run(const VoxOptions &o, const DiskSpace &disk, VoxCodecs &codecs,
         const std::function<void(const VoxProgress &)> &progress)
-        : m_o(o), m_progress(progress), m_in(m_device), m_file(disk) {
+        : m_o(o), m_codecs(codecs), m_progress(progress), m_in(m_device), m_file(disk) {
         m_capture = VoxCaptureFormat(o.format);
         m_bytesPerSecond = qint64(m_capture.sampleRate) * m_capture.channels * (m_capture.bitsPerSample / 8);
         m_level.setDecay(o.decay);
@@ -84,7 +84,7 @@ public:
         m_in.SetBufferSize(2004);
         m_in.SetNumBuffers(20);
         m_in.SetWaveFormat(o.format);
-        m_in.EncoderFactory = encoders;
+        m_in.EncoderFactory = [&codecs](const WaveFormat &f) { return codecs.encoder(f); };
         m_encoded = !o.format.isPcm();
 
         m_file.Wave().setTimeFormat(WaveTimeFormat::Milliseconds);
@@ -121,12 +121,12 @@ public:
     }
 
     VoxResult go() {
-        SoundFileReader reader(m_o.input, m_capture);
-        m_reader = &reader;
+        const std::unique_ptr<VoxInput> reader = OpenVoxInput(m_o.input, m_capture, m_codecs);
+        m_reader = reader.get();
         if (!m_o.start.isValid()) {
             // The input was finished when it was last written: it began its length before.
             const QDateTime modified = QFileInfo(m_o.input).lastModified();
-            m_o.start = reader.durationMs() > 0 ? modified.addMSecs(-reader.durationMs()) : modified;
+            m_o.start = reader->durationMs() > 0 ? modified.addMSecs(-reader->durationMs()) : modified;
         }
         // The output and its log are replaced, never appended to; only regular files are.
         for (const QString &path : {m_o.output, m_log.LogPath}) {
@@ -371,6 +371,7 @@ private:
     }
 
     VoxOptions m_o;
+    VoxCodecs &m_codecs;
     const std::function<void(const VoxProgress &)> &m_progress;
     FedCaptureDevice m_device;
     TMMWaveIn m_in;
@@ -383,7 +384,7 @@ private:
     qint64 m_bytesPerSecond = 8000;
     bool m_encoded = false;
 
-    SoundFileReader *m_reader = nullptr;
+    VoxInput *m_reader = nullptr;
     QByteArray m_waiting;       // input read, not yet captured
     qsizetype m_waitingFrom = 0;
     bool m_inputEnded = false;
@@ -410,10 +411,10 @@ PcmFormat VoxCaptureFormat(const WaveFormat &format) {
     return f;
 }
 
-OfflineVox::OfflineVox(VoxOptions options, const DiskSpace &disk, StreamEncoderFactory encoders)
-    : m_options(std::move(options)), m_disk(disk), m_encoders(std::move(encoders)) {}
+OfflineVox::OfflineVox(VoxOptions options, const DiskSpace &disk, VoxCodecs &codecs)
+    : m_options(std::move(options)), m_disk(disk), m_codecs(codecs) {}
 
 VoxResult OfflineVox::run() {
-    Run r(m_options, m_disk, m_encoders, onProgress);
+    Run r(m_options, m_disk, m_codecs, onProgress);
     return r.go();
 }

@@ -18,7 +18,7 @@
 // Runs on the caller's thread; no event loop is needed.
 #include "platform/CaptureDevice.h"
 #include "platform/WaveFormat.h"
-#include "recording/StreamEncoder.h"
+#include "vox/VoxCodecs.h"
 
 #include <QDateTime>
 #include <QString>
@@ -61,9 +61,10 @@ PcmFormat VoxCaptureFormat(const WaveFormat &format);
 
 class OfflineVox {
 public:
-    // `disk` is asked before each buffer is written, as in live recording; `encoders` makes
-    // the encoding stage of a recording format that is not PCM. Both must outlive the run.
-    OfflineVox(VoxOptions options, const DiskSpace &disk, StreamEncoderFactory encoders);
+    // `disk` is asked before each buffer is written, as in live recording; `codecs` read an
+    // input that is not a WAV file of plain PCM in the capture layout (vox/WaveInput.h) and
+    // make the encoding stage of a recording format that is not PCM. Both must outlive the run.
+    OfflineVox(VoxOptions options, const DiskSpace &disk, VoxCodecs &codecs);
 
     // Called now and then during the run (about every second of input).
     std::function<void(const VoxProgress &)> onProgress;
@@ -76,5 +77,5 @@ public:
 private:
     VoxOptions m_options;
     const DiskSpace &m_disk;
-    StreamEncoderFactory m_encoders;
+    VoxCodecs &m_codecs;
 };

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vox/VoxCommand.h"
 
-#include "formats/CodecManager.h"
-#include "formats/FormatByText.h"
 #include "log/LogText.h"
 #include "platform/AppError.h"
 #include "shell/AppSettings.h"
@@ -151,9 +149,15 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
         return VoxExit::Done;
     }
     if (parser.isSet(format) && parser.value(format).trimmed().compare(QStringLiteral("list"), Qt::CaseInsensitive) == 0) {
-        for (const FormatTagGroup &g : seams.codecs->formatGroups())
-            for (const WaveFormat &f : g.formats)
-                print(out, ShortFormatText(f) + u'\t' + ChooserFormatText(*seams.codecs, f) + u'\n');
+        QStringList lines;
+        try {
+            lines = seams.codecs->formatList();
+        } catch (const AppError &e) {
+            print(err, program + QStringLiteral(": ") + e.message() + QLatin1Char('\n'));
+            return VoxExit::Failed;
+        }
+        for (const QString &line : lines)
+            print(out, line + u'\n');
         return VoxExit::Done;
     }
     const QStringList files = parser.positionalArguments();
@@ -178,7 +182,13 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
     }
     if (parser.isSet(format)) {
         QString why;
-        const auto f = FormatFromText(*seams.codecs, parser.value(format), &why);
+        std::optional<WaveFormat> f;
+        try {
+            f = seams.codecs->formatFromText(parser.value(format), &why);
+        } catch (const AppError &e) {
+            print(err, program + QStringLiteral(": ") + e.message() + QLatin1Char('\n'));
+            return VoxExit::Failed;
+        }
         if (!f)
             return usage(QStringLiteral("--format: ") + why + QStringLiteral(" (--format list shows them all)"));
         o.format = *f;
@@ -221,7 +231,7 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
     if (output.isDir())
         return failed(o.output + QStringLiteral(": is a folder"));
 
-    OfflineVox vox(o, *seams.disk, seams.encoders);
+    OfflineVox vox(o, *seams.disk, *seams.codecs);
     ProgressBar bar(err, terminal);
     vox.onProgress = [&bar](const VoxProgress &p) { bar.show(p); };
     VoxResult r;

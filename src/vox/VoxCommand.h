@@ -6,13 +6,12 @@
 // It gates INPUT into OUTPUT.wav and its log OUTPUT.log with the offline gate (OfflineVox).
 // Without --trigger and --decay it takes the recorder's stored values, or 10 and 1 when
 // none are stored. No window and no event loop.
-#include "recording/StreamEncoder.h"
+#include "vox/VoxCodecs.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 
-class CodecManager;
 class DiskSpace;
 
 namespace VoxExit {
@@ -24,8 +23,8 @@ constexpr int BadArguments = 2;  // a wrong command line
 
 struct VoxCommandSeams {
     const DiskSpace *disk = nullptr;     // required
-    const CodecManager *codecs = nullptr; // required: the formats --format may name
-    StreamEncoderFactory encoders;       // for recording formats that are not PCM
+    VoxCodecs *codecs = nullptr;         // required: the formats --format may name, the encoders
+                                         // of formats that are not PCM, inputs other than PCM WAV
     QString settingsPath;                // the recorder's settings store; empty: none
 };
 

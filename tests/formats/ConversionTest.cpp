@@ -8,15 +8,20 @@
 #include "formats/Conversion.h"
 #include "platform/AppError.h"
 #include "platform/DiskSpace.h"
+#include "recording/Wave.h"
+#include "recording/WaveReader.h"
 #include "support/AudioRig.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -59,16 +64,23 @@ public:
     qint64 totalBytes(const QString &) const override { return 1LL << 41; }
 };
 
-// Free space that runs out: `blocksBeforeFull` answers of plenty, then `after` bytes.
+// Free space that runs out: `answersBeforeFull` answers of `before` bytes, then `after`
+// bytes. Counts the questions.
 class FillingDisk final : public DiskSpace {
 public:
-    FillingDisk(int blocksBeforeFull, qint64 after) : m_left(blocksBeforeFull), m_after(after) {}
-    qint64 freeBytes(const QString &) const override { return m_left-- > 0 ? (1LL << 40) : m_after; }
+    FillingDisk(int answersBeforeFull, qint64 after, qint64 before = 1LL << 40)
+        : m_left(answersBeforeFull), m_after(after), m_before(before) {}
+    qint64 freeBytes(const QString &) const override {
+        ++asked;
+        return m_left-- > 0 ? m_before : m_after;
+    }
     qint64 totalBytes(const QString &) const override { return 1LL << 41; }
+    mutable int asked = 0;
 
 private:
     mutable int m_left;
     qint64 m_after;
+    qint64 m_before;
 };
 
 // An encoder whose codec fails at its n-th call.
@@ -372,6 +384,74 @@ TEST(ConversionTarget, AnExistingTargetIsReplacedWhole) {
     EXPECT_EQ(leftovers(dir.path(), {QStringLiteral("s.wav"), QStringLiteral("t.wav")}), QStringList());
 }
 
+// The new file is laid out as the recorder lays out a recording of the same audio (the
+// header, the pad byte after odd audio, "fact" for a coded format), byte for byte, and gets
+// the permissions of any new file.
+TEST(ConversionTarget, LaidOutAsTheRecorderWritesAFile) {
+    QTemporaryDir dir;
+    const audiorig::Pcm pcm8{8000, 8, 1};
+    const QString source = dir.filePath(QStringLiteral("s.wav"));
+    // 2.5 s and one sample: odd audio in 8-bit PCM.
+    QByteArray audio = audiorig::tone(pcm8, 440, 2500);
+    audio.append(char(0x90));
+    ASSERT_TRUE(audiorig::writeWav(source, pcm8, audio));
+    const CodecManager codecs;
+    const BigDisk disk;
+    ConversionSeams seams;
+    seams.codecs = &codecs;
+    seams.disk = &disk;
+    for (const WaveFormat &format : {WaveFormat::pcm(8000, 8, 1), recordable(WaveTag::ImaAdpcm, 8000, 1),
+                                     recordable(WaveTag::MpegLayer3, 8000, 1, 16)}) {
+        const QString target = dir.filePath(QStringLiteral("t.wav"));
+        ASSERT_TRUE(ConvertFile(source, target, format, seams)) << format.formatTag;
+        QFile converted(target);
+        ASSERT_TRUE(converted.open(QIODevice::ReadOnly));
+        const std::optional<WaveInfo> info = readWaveInfo(converted);
+        ASSERT_TRUE(info);
+        // The size the header states (the reader counts a final pad byte as audio).
+        ASSERT_TRUE(converted.seek(info->dataOffset - 4));
+        const QByteArray size = converted.read(4);
+        const qint64 stated = qFromLittleEndian<quint32>(size.constData());
+        const QByteArray data = converted.read(stated);
+        const QString recorded = dir.filePath(QStringLiteral("recorded.wav"));
+        {
+            TMMWave wave;
+            wave.create(recorded, format);
+            ASSERT_EQ(wave.write(data), data.size());
+            wave.close();
+        }
+        const QByteArray ours = fileBytes(target);
+        const QByteArray theirs = fileBytes(recorded);
+        const auto at = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
+        EXPECT_TRUE(ours == theirs) << "tag " << format.formatTag << ": " << ours.size() << " and "
+                                    << theirs.size() << " bytes, first difference at "
+                                    << (at.first - ours.begin());
+        EXPECT_EQ(QFileInfo(target).permissions(), QFileInfo(recorded).permissions()) << format.formatTag;
+    }
+}
+
+// The free space is read before the first block and, while there is plenty, not again; on a
+// disk nearly full it is read before every block.
+TEST(ConversionTarget, FreeSpaceIsReadAgainOnlyWhenItCouldRunOut) {
+    QTemporaryDir dir;
+    const audiorig::Pcm pcm8{8000, 8, 1};
+    const QString source = dir.filePath(QStringLiteral("s.wav"));
+    ASSERT_TRUE(audiorig::writeWav(source, pcm8, audiorig::tone(pcm8, 440, 10000)));
+    const CodecManager codecs;
+    ConversionSeams seams;
+    seams.codecs = &codecs;
+    const FillingDisk roomy(1000, 0);
+    seams.disk = &roomy;
+    ASSERT_TRUE(
+        ConvertFile(source, dir.filePath(QStringLiteral("t.wav")), WaveFormat::pcm(8000, 16, 1), seams));
+    EXPECT_EQ(roomy.asked, 1);
+    const FillingDisk nearlyFull(1000, 0, 1 << 20);
+    seams.disk = &nearlyFull;
+    ASSERT_TRUE(
+        ConvertFile(source, dir.filePath(QStringLiteral("t.wav")), WaveFormat::pcm(8000, 16, 1), seams));
+    EXPECT_EQ(nearlyFull.asked, 10);
+}
+
 // ---- Failures: S, an existing T and the folder stay as they were ------------------------------
 
 enum class Outcome { NoWithoutError, NotValid, Unable };
@@ -436,9 +516,11 @@ const Failure kFailures[] = {
          hold = disk;
          return inDir(d, "t.wav");
      }},
-    {"DiskFillsAfterTwoBlocks", Outcome::Unable,
+    // Room for a block or two at first: the space is read again before the next block,
+    // and then there is none.
+    {"DiskFillsDuringTheConversion", Outcome::Unable,
      [](const QString &d, ConversionSeams &s, WaveFormat &, std::shared_ptr<void> &hold) {
-         auto disk = std::make_shared<FillingDisk>(2, 0);
+         auto disk = std::make_shared<FillingDisk>(1, 0, 40000);
          s.disk = disk.get();
          hold = disk;
          return inDir(d, "t.wav");

@@ -26,7 +26,8 @@ QStringList expectedFiles(const InstallFixture &f) {
         files << QStringLiteral("bin/sentrel-uninstall")
               << QStringLiteral("share/man/man1/sentrel-uninstall.1.gz");
     if (QFileInfo::exists(f.source(QStringLiteral("src/vox/CMakeLists.txt"))))
-        files << QStringLiteral("bin/sentrel-vox") << QStringLiteral("share/man/man1/sentrel-vox.1.gz");
+        files << QStringLiteral("bin/sentrel-vox") << QStringLiteral("lib/sentrel/sentrel-vox-codecs.so")
+              << QStringLiteral("share/man/man1/sentrel-vox.1.gz");
     for (const char *list : {"prefix.txt", "mylist.txt"})
         if (QFileInfo::exists(f.source(QStringLiteral("data/") + QLatin1String(list))))
             files.append(QStringLiteral("share/sentrel/") + QLatin1String(list));
@@ -130,6 +131,12 @@ TEST_F(InstallTest, InstalledProgramRunsFromThePrefix) {
                                                    {QStringLiteral("--version")}, programrun::withoutDisplay());
     EXPECT_EQ(vox.exitCode, 0) << vox.err.toStdString();
     EXPECT_EQ(vox.out, QStringLiteral("sentrel-vox 2.0\n"));
+    // The installed sentrel-vox finds its codec module under the prefix.
+    const programrun::Result formats =
+        programrun::run(prefix + QStringLiteral("/bin/sentrel-vox"),
+                        {QStringLiteral("--format"), QStringLiteral("list")}, programrun::withoutDisplay());
+    EXPECT_EQ(formats.exitCode, 0) << formats.err.toStdString();
+    EXPECT_TRUE(formats.out.contains(QStringLiteral("ima,8000,mono"))) << formats.out.toStdString();
 }
 
 // The package of `cpack -G DEB`, made once from this build for the tests below.
@@ -172,6 +179,7 @@ TEST_F(DebianPackage, HoldsTheInstalledFilesAndNamesItsDependencies) {
           QStringLiteral("./usr/share/man/man1/sentrel.1.gz"),
           QStringLiteral("./usr/share/doc/sentrel/copyright"),
           QStringLiteral("./usr/share/doc/sentrel/changelog.gz"), QStringLiteral("./usr/bin/sentrel-vox"),
+          QStringLiteral("./usr/lib/sentrel/sentrel-vox-codecs.so"),
           QStringLiteral("./usr/share/man/man1/sentrel-vox.1.gz")})
         EXPECT_TRUE(r.out.contains(file)) << file.toStdString();
 

@@ -2,7 +2,7 @@
 // sentrel-vox from the command line: its refusals and failures, and what it writes for
 // inputs at the ends of the range (only silence, loud throughout, triggers 0 and 100).
 #include "formats/BadSources.h"
-#include "formats/CodecManager.h"
+#include "formats/SoundFileReader.h"
 #include "log/ActivityLog.h"
 #include "log/LogText.h"
 #include "platform/DiskSpace.h"
@@ -10,7 +10,9 @@
 #include "recording/WaveReader.h"
 #include "support/AudioRig.h"
 #include "support/ProgramRun.h"
+#include "vox/FfmpegVoxCodecs.h"
 #include "vox/VoxCommand.h"
+#include "vox/WaveInput.h"
 #include "vox/VoxFiles.h"
 #include "vox/VoxSignal.h"
 
@@ -246,7 +248,7 @@ TEST_F(VoxCommandTest, AFullDiskLeavesAFinishedReadableFile) {
     const QByteArray loud = voxsignal::traffic({{20000, 100}});
     const QString in = input("in.wav", loud);
     RoomFor disk(5);
-    const CodecManager codecs;
+    FfmpegVoxCodecs codecs;
     VoxCommandSeams seams;
     seams.disk = &disk;
     seams.codecs = &codecs;
@@ -263,7 +265,7 @@ TEST_F(VoxCommandTest, StoredTriggerIsTheDefault) {
     const QByteArray traffic = voxsignal::halfMinute();
     const QString in = input("in.wav", traffic);
     SystemDiskSpace disk;
-    const CodecManager codecs;
+    FfmpegVoxCodecs codecs;
     VoxCommandSeams seams;
     seams.disk = &disk;
     seams.codecs = &codecs;
@@ -361,3 +363,99 @@ TEST_F(VoxCommandTest, BadFilesAreRefusedAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray readAllOf(VoxInput &in) {
+    QByteArray all;
+    for (QByteArray more = in.read(); !more.isEmpty(); more = in.read())
+        all += more;
+    return all;
+}
+
+QByteArray readAllOf(SoundFileReader &in) {
+    QByteArray all;
+    for (QByteArray more = in.read(); !more.isEmpty(); more = in.read())
+        all += more;
+    return all;
+}
+
+}  // namespace
+
+// A WAV file of plain PCM at the capture's rate and channels is read without the codec
+// library, and gives the bytes the codec library's reader gives (the width changed as
+// libswresample changes it); every other file is left to the codecs.
+TEST_F(VoxCommandTest, PlainWaveInputReadsAsTheCodecReader) {
+    std::mt19937 random(7);
+    QByteArray noise(3 * 8000 * 2 * 2 + 6, Qt::Uninitialized);  // odd length: a partial last chunk
+    for (char &c : noise)
+        c = char(random());
+    struct Case {
+        int fileBits, channels, outBits;
+    } cases[] = {{8, 1, 8}, {8, 1, 16}, {16, 1, 8}, {16, 1, 16}, {8, 2, 16}, {16, 2, 8}};
+    for (const Case &c : cases) {
+        const QString in = path("plain.wav");
+        const qsizetype frame = c.fileBits / 8 * c.channels;
+        ASSERT_TRUE(audiorig::writeWav(in, audiorig::Pcm{8000, c.fileBits, c.channels},
+                                       noise.left(noise.size() / frame * frame)));
+        const PcmFormat out{8000, c.outBits, c.channels};
+        const std::unique_ptr<VoxInput> plain = OpenPlainWaveInput(in, out);
+        ASSERT_TRUE(plain) << c.fileBits << " to " << c.outBits;
+        SoundFileReader reader(in, out);
+        EXPECT_EQ(plain->durationMs(), reader.durationMs());
+        const QByteArray expected = readAllOf(reader);
+        EXPECT_EQ(readAllOf(*plain), expected)
+            << c.fileBits << " to " << c.outBits << ", " << c.channels << " ch";
+        EXPECT_EQ(plain->progress(), 1.0);
+        EXPECT_FALSE(expected.isEmpty());
+    }
+    // Another rate or channel count, another coding, no WAV at all: the codecs read it.
+    const QString rate = path("rate.wav");
+    ASSERT_TRUE(audiorig::writeWav(rate, audiorig::Pcm{11025, 8, 1}, noise.left(8000)));
+    const QString stereo = path("stereo.wav");
+    ASSERT_TRUE(audiorig::writeWav(stereo, audiorig::Pcm{8000, 8, 2}, noise.left(8000)));
+    QFile text(path("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("RIFF and nothing else\n");
+    text.close();
+    for (const QString &other : {rate, stereo, text.fileName(), path("missing.wav"), dir.path()})
+        EXPECT_FALSE(OpenPlainWaveInput(other, PcmFormat{8000, 8, 1})) << other.toStdString();
+}
+
+// The program links none of FFmpeg nor Qt's GUI: it loads the codec module beside it only
+// for an input that needs it. Without the module a WAV input is gated as before, and a FLAC
+// input fails with a message naming the module.
+TEST_F(VoxCommandTest, TheCodecLibraryIsLoadedOnlyForInputsThatNeedIt) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {voxProgram()});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    ASSERT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << libraries.toStdString();
+    for (const char *lib : {"libavcodec", "libavformat", "libavutil", "libswresample", "libQt6Gui",
+                            "libQt6Widgets", "libQt6Multimedia", "libpulse"})
+        EXPECT_FALSE(libraries.contains(QLatin1String(lib))) << lib;
+
+    const QString in = input("in.wav", voxsignal::traffic({{2000, 0}, {3000, 100}, {2000, 0}}));
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), {in, path("in.flac")});
+    ASSERT_TRUE(sox.waitForFinished(30000));
+    ASSERT_EQ(sox.exitCode(), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bin")));
+    const QString alone = path("bin/sentrel-vox");
+    ASSERT_TRUE(QFile::copy(voxProgram(), alone));
+
+    const auto withModule = vox({in, path("with.wav")});
+    ASSERT_EQ(withModule.exitCode, 0) << withModule.err.toStdString();
+    const auto flac = vox({path("in.flac"), path("flac.wav")});
+    ASSERT_EQ(flac.exitCode, 0) << flac.err.toStdString();
+    EXPECT_EQ(fileBytes(path("flac.wav")), fileBytes(path("with.wav")));
+
+    const auto wave =
+        programrun::run(alone, {in, path("alone.wav")}, programrun::withoutDisplay(), dir.path());
+    ASSERT_EQ(wave.exitCode, 0) << wave.err.toStdString();
+    EXPECT_EQ(fileBytes(path("alone.wav")), fileBytes(path("with.wav")));
+    const auto noModule = programrun::run(alone, {path("in.flac"), path("alone2.wav")},
+                                          programrun::withoutDisplay(), dir.path());
+    EXPECT_EQ(noModule.exitCode, VoxExit::Failed);
+    EXPECT_TRUE(noModule.err.contains(QStringLiteral("codec module"))) << noModule.err.toStdString();
+}

@@ -6,5 +6,5 @@ sentrel_test(vox_agreement_test
 add_dependencies(vox_agreement_test sentrel-vox)
 sentrel_test(vox_command_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/VoxCommandTest.cpp ${CMAKE_CURRENT_LIST_DIR}/VoxSignal.h ${CMAKE_CURRENT_LIST_DIR}/VoxFiles.h
-  LIBS sentrel_vox)
+  LIBS sentrel_vox sentrel_vox_ffmpeg sentrel_formats)
 add_dependencies(vox_command_test sentrel-vox)
