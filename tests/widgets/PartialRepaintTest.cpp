@@ -116,9 +116,9 @@ TEST(PartialRepaint, OscilloscopeShowsEachTraceAsAWholePaintWould) {
     QVector<float> partly = wave(n, 0.5, 0.0);
     for (int i = 60; i < 90; ++i)
         partly[i] = 0.9f;
-    const QVector<QVector<float>> traces{wave(n, 0.3, 0.0), wave(n, 0.3, 0.0), wave(n, 1.0, 1.0), partly,
-                                         QVector<float>(), wave(n / 3, 0.7, 2.0), QVector<float>(n, 0.0f),
-                                         wave(n, 2.0, 0.5)};
+    const QVector<QVector<float>> traces{
+        wave(n, 0.3, 0.0), wave(n, 0.3, 0.0),     wave(n, 1.0, 1.0),       partly,
+        QVector<float>(),  wave(n / 3, 0.7, 2.0), QVector<float>(n, 0.0f), wave(n, 2.0, 0.5)};
     for (qsizetype i = 0; i < traces.size(); ++i) {
         const QVector<float> trace = traces[i];
         s.display->setTrace(trace);
@@ -149,12 +149,13 @@ TEST(PartialRepaint, ChangesThatMoveNoPixelPaintNothing) {
     scope.display->setTrace(QVector<float>(scope.display->innerWidth(), 0.5f));
     digit.display->setValue(4);
     Shown<TMMMeter>::settle();
-    const int before[] = {meter.counter.paints, bar.counter.paints, scope.counter.paints, digit.counter.paints};
+    const int before[] = {meter.counter.paints, bar.counter.paints, scope.counter.paints,
+                          digit.counter.paints};
 
     meter.display->setLevelDb(-90.0);  // all under the left end
     meter.display->setLevelDb(-60.0);
     meter.display->setLevelDb(-59.99);  // the tip moves by a hundredth of a pixel
-    bar.display->setValue(51);  // 50 and 51 light the same 48 spots of 95
+    bar.display->setValue(51);          // 50 and 51 light the same 48 spots of 95
     bar.display->setValue(50);
     // The same half-height in every column: the same trace, a slightly louder one, and one
     // of fewer samples spread over the width.
