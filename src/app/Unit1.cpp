@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "app/Glyphs.h"
+#include "app/SignalNudge.h"
 #include "formats/CodecManager.h"
 #include "platform/MixerBackend.h"
 #include "platform/PlaybackDevice.h"
@@ -688,8 +689,24 @@ void TForm1::AdoptTimers() {
     Heart->adopt(OnHour2, Rule{{}, NextSecondOfHourRule(1)});
     Heart->adopt(Timer);
     Heart->adopt(SeekTimer);
-    // Volume and the prefix lists' sizes: read at every tick.
-    Heart->adopt(Timer5);
+    // Volume and the prefix lists' sizes. The tick moves VolAdjust to the mixer's volume and
+    // measures the lists (reloading one whose size changed). It can change nothing while
+    // the slider shows the volume already and the watch of the lists has reported nothing
+    // since the last measure; a mixer that tells of every change of its volume (a
+    // volumeChanged() signal) and the watch wake it, and commands and buffers need not
+    // (whatever they do to the slider, the rule reads). A mixer that does not tell keeps it
+    // ticking. The working folder, where the lists are measured, is set once before the
+    // window is made.
+    BuildListsWatch();
+    auto *volumeNudge = new SignalNudge([this] { Heart->nudge(Timer5); }, this);
+    const bool mixerTells = volumeNudge->listenTo(dynamic_cast<QObject *>(Seams.mixer), "volumeChanged()");
+    Rule volumeAndLists{[this, mixerTells] {
+                            return mixerTells && ListsWatch->quiet() && VolCtrl
+                                   && VolAdjust->position() == VolCtrl->WaveVolume();
+                        },
+                        {}};
+    volumeAndLists.wokenByEveryNudge = false;
+    Heart->adopt(Timer5, volumeAndLists);
     for (QObject *o : std::initializer_list<QObject *>{ReadyBtn, StopBtn, BtnPause, SpeedButton4, this})
         Heart->nudgeOnChangeOf(o);
 }
