@@ -655,7 +655,18 @@ void TForm1::AdoptTimers() {
     // `filehour` changes with the second. The free space, shown in whole megabytes, is read
     // again at every second and after every command and buffer.
     Heart->adopt(Timer2, Rule{{}, NextSecond});
-    Heart->adopt(SampleTimer);
+    // The input's sample rate and bit length as texts: the tick changes nothing while they
+    // read as the input's. Whatever changes the input's format, the rule sees it the next
+    // time the heartbeat looks (a command, a buffer, the clock labels' tick each second).
+    Heart->adopt(SampleTimer, Rule{[this] {
+                                       if (!WaveIn1)
+                                           return false;
+                                       const int bits = WaveIn1->BitLength();
+                                       return samplerate == QString::number(WaveIn1->SampleRate())
+                                              && (bits != 16 || bitrate == u"b16Bit")
+                                              && (bits != 8 || bitrate == u"b8Bit");
+                                   },
+                                   {}});
     // Elapsed time: the label keeps its text while Record is available, and the input's
     // position moves only when the device hands sound over (a nudge) or a command starts,
     // pauses or stops the input.

@@ -173,6 +173,20 @@ TEST_F(HeartbeatWindow, AnIdleWindowLetsItsTimersSleep) {
     EXPECT_TRUE(asleep({w->Timer1, w->PosTimer}));
 }
 
+// The input's format texts sleep while they read as the input's; a format changed outside
+// any command is picked up the next time the heartbeat looks (here the clock labels' second).
+TEST_F(HeartbeatWindow, SampleTimerSleepsWhileTheFormatTextsAreCurrent) {
+    EXPECT_TRUE(asleep({w->SampleTimer}));
+    EXPECT_TRUE(w->SampleTimer->isActive());
+    EXPECT_EQ(w->samplerate, QString::number(w->WaveIn1->SampleRate()));
+    w->SetInputSampleRate(22050);
+    w->SetInputBitLength(w->WaveIn1->BitLength() == 16 ? 8 : 16);
+    const QString bits = w->WaveIn1->BitLength() == 16 ? QStringLiteral("b16Bit") : QStringLiteral("b8Bit");
+    f.clock.advanceMs(1000);
+    EXPECT_TRUE(runEventsUntil([&] { return w->samplerate == u"22050" && w->bitrate == bits; }, kWaitMs));
+    EXPECT_TRUE(asleep({w->SampleTimer}));
+}
+
 // The hourly switch: asleep through the hour, it closes at 00:00 and records at 00:01, and a
 // recording opened by hand during second 00:00 is closed too, as a tick every beat would.
 TEST_F(HeartbeatWindow, HourlySwitchWakesAtTheHourAndForARecordOpenedInItsSecond) {
