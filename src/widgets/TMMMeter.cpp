@@ -27,7 +27,7 @@ void TMMMeter::setLevelDb(double db)
     }
     if (std::abs(after.x() - m_shownTip.x()) < 0.5 && std::abs(after.y() - m_shownTip.y()) < 0.5)
         return;
-    update(QRegion(needleBounds(m_shownTip)) | needleBounds(after));
+    update(needleBounds(m_shownTip).united(needleBounds(after)));
     m_shownTip = after;
 }
 
