@@ -23,14 +23,14 @@ void ListFilesWatch::watch() {
         if (!watched.isEmpty())
             m_watcher.removePaths(watched);
         m_folder = folder;
-        m_watcher.addPath(folder);
+        m_covered = m_watcher.addPath(folder);
     }
     m_seen = m_reports;
     const QDir dir(folder);
     const QStringList files = m_watcher.files();
     for (const QString &name : m_names) {
         const QString path = dir.filePath(name);
-        if (!files.contains(path) && QFileInfo::exists(path))
-            m_watcher.addPath(path);
+        if (!files.contains(path) && QFileInfo::exists(path) && !m_watcher.addPath(path))
+            m_covered = false;
     }
 }

@@ -18,8 +18,10 @@ public:
     // that exist), afresh after any report; call it right before measuring them, so that a
     // change after the call is reported and one before it is measured.
     void watch();
-    // Whether nothing was reported since the last watch().
-    bool quiet() const { return m_reports == m_seen; }
+    // Whether nothing was reported since the last watch(), and that watch covered the
+    // folder and every list there (a watch that could not be set, for instance past the
+    // system's limit of watches, leaves the checks to run at every tick).
+    bool quiet() const { return m_covered && m_reports == m_seen; }
 
 private:
     QFileSystemWatcher m_watcher;
@@ -27,5 +29,6 @@ private:
     QString m_folder;  // the folder watched; empty before the first watch()
     quint64 m_reports = 0;
     quint64 m_seen = 0;
+    bool m_covered = false;
     std::function<void()> m_changed;
 };
