@@ -9,7 +9,8 @@
 //  - recording at the defaults (8 kHz, 8 bits, mono, trigger 10) while speech with pauses
 //    plays into the microphone of a private sound server, so the gate opens and closes;
 //    `sox -d` with a silence effect and a bare `parec` record the same input at the same
-//    time, and their figures are printed beside the recorder's;
+//    time, and their figures are printed beside the recorder's; then the same with the
+//    window minimised;
 //  - playing a long recording.
 // Also the time from the application object's creation to the window's first paint (the
 // sound server and the test sounds are made in between and left out).
@@ -272,6 +273,12 @@ int main(int argc, char **argv) {
                 for (auto *p : {sox.get(), parec.get()})
                     others.push_back(p ? p->processId() : qint64(getpid()));
                 const std::vector<Figures> recorded = phase("recording speech with pauses", seconds, others);
+                form.showMinimized();
+                settle(1000);
+                const std::vector<Figures> recordedMinimised =
+                    phase("recording, window minimised", seconds, others);
+                form.showNormal();
+                settle(500);
                 const QString file = form.EditRecFilename;
                 form.StopBtn->click();
                 stopProcess(sox);
@@ -279,6 +286,8 @@ int main(int argc, char **argv) {
                 stopProcess(speaker);
                 print("  beside it: sox -d with silence", recorded[1]);
                 print("  beside it: parec", recorded[2]);
+                print("  minimised, beside it: sox", recordedMinimised[1]);
+                print("  minimised, beside it: parec", recordedMinimised[2]);
                 std::printf("  (trigger %d; %lld bytes written, %lld buffers dropped)\n", form.trackbar1->position(),
                             static_cast<long long>(QFileInfo(file).size()),
                             static_cast<long long>(form.WaveIn1->DroppedBuffers()));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Cost of the display chain: one captured buffer through each model, and one paint of each
-// widget at its size in the main window.
+// Cost of the display chain: one captured buffer through each model, one paint of each
+// widget at its size in the main window, and one change of a shown display as the window
+// sees it (the repaint it asks for, painted into the window's backing store and flushed).
+// The update benchmarks report the process's processor time.
 #include "recording/LevelValue.h"
 #include "widgets/MeterBallistics.h"
 #include "widgets/ScopeTrace.h"
@@ -124,6 +126,65 @@ void BM_PaintSlider(benchmark::State &state)
     paintLoop(state, slider);
 }
 BENCHMARK(BM_PaintSlider);
+
+// A display shown in a window of its own; each iteration sets the next value of a cycle that
+// moves like speech (rising, falling, pausing) and lets the window repaint what it asks.
+template <typename W, typename Set>
+void updateLoop(benchmark::State &state, QSize size, Set set)
+{
+    QWidget window;
+    auto *display = new W(&window);
+    display->setGeometry(QRect(QPoint(0, 0), size));
+    window.resize(size);
+    window.show();
+    QCoreApplication::processEvents();
+    int step = 0;
+    for (auto _ : state) {
+        set(*display, step++);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The level of step i of a 64-step cycle: 0..1, a burst, its decay and a pause.
+double speechLike(int i)
+{
+    const int k = i % 64;
+    if (k < 8)
+        return k / 8.0;
+    if (k < 32)
+        return 0.6 + 0.4 * std::sin(k * 0.7);
+    if (k < 48)
+        return std::max(0.0, 1.0 - (k - 32) / 12.0);
+    return 0.0;  // a pause: the display at rest
+}
+
+void BM_UpdateMeter(benchmark::State &state)
+{
+    updateLoop<TMMMeter>(state, {117, 59}, [](TMMMeter &m, int i) { m.setLevelDb(-60.0 + 60.0 * speechLike(i)); });
+}
+BENCHMARK(BM_UpdateMeter)->MeasureProcessCPUTime();
+
+void BM_UpdateLevel(benchmark::State &state)
+{
+    updateLoop<TMMLevel>(state, {33, 191}, [](TMMLevel &l, int i) { l.setValue(int(100 * speechLike(i))); });
+}
+BENCHMARK(BM_UpdateLevel)->MeasureProcessCPUTime();
+
+void BM_UpdateOscope(benchmark::State &state)
+{
+    const QByteArray pcm = captureBuffer();
+    updateLoop<TMMOscope>(state, {192, 59}, [&](TMMOscope &o, int i) {
+        TScopeTrace trace(o.innerWidth());
+        QByteArray scaled = pcm;
+        const double gain = speechLike(i);
+        for (char &c : scaled)
+            c = char(128 + int((static_cast<unsigned char>(c) - 128) * gain));
+        trace.feed(scaled, 8, 1);
+        o.setTrace(trace.samples());
+    });
+}
+BENCHMARK(BM_UpdateOscope)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -56,6 +56,10 @@ void Heartbeat::adopt(QTimer *timer, Rule rule) {
     restart();
 }
 
+void Heartbeat::adopt(QTimer *timer) {
+    adopt(timer, Rule());
+}
+
 qint64 Heartbeat::firstDue(int interval) const {
     const qint64 due = steadyNow() + interval;
     if (interval < kCoarseMs)  // on the beat, so that fast timers started together tick together
@@ -75,6 +79,13 @@ void Heartbeat::park(Entry &e) {
 
 void Heartbeat::nudge() {
     ++m_nudges;
+    arm();
+}
+
+void Heartbeat::nudge(const QTimer *timer) {
+    for (const auto &e : m_entries)
+        if (e->timer == timer)
+            ++e->ownNudges;
     arm();
 }
 
@@ -110,8 +121,13 @@ bool Heartbeat::isIdle(const Entry &e) const {
     return bool(e.rule.nextChange);
 }
 
+bool Heartbeat::isWoken(const Entry &e) const {
+    return e.fresh || e.ownNudgeSeen != e.ownNudges || (e.rule.wokenByEveryNudge && e.nudgeSeen != m_nudges)
+           || !isIdle(e);
+}
+
 bool Heartbeat::wantsTick(Entry &e, const QDateTime &now) const {
-    if (e.fresh || e.nudgeSeen != m_nudges || !isIdle(e))
+    if (isWoken(e))
         return true;
     if (!e.rule.nextChange)
         return false;
@@ -155,6 +171,7 @@ void Heartbeat::serve() {
         e.fresh = false;
         e.lastTick = wall;
         e.nudgeSeen = m_nudges;
+        e.ownNudgeSeen = e.ownNudges;
         const int interval = std::max(1, e.timer->interval());
         e.nextDue += interval;
         if (e.nextDue <= now)
@@ -177,7 +194,7 @@ void Heartbeat::arm() {
         if (!e.running || !e.timer || !e.timer->isActive())
             continue;
         qint64 at = e.nextDue;
-        if (!(e.fresh || e.nudgeSeen != m_nudges || !isIdle(e))) {
+        if (!isWoken(e)) {
             if (!e.rule.nextChange)
                 continue;  // only a nudge wakes it
             if (!wall.isValid())

@@ -46,16 +46,25 @@ public:
         // in UTC (convert it where the local time of day matters); called at every beat, so
         // keep it cheap.
         std::function<QDateTime(const QDateTime &lastTick)> nextChange;
+        // False: nudge() passes this timer by; only nudge(timer) wakes it. For a timer whose
+        // handler reads nothing that commands and buffers change, but that has a signal of
+        // its own for every change (a file watcher), so that it does not tick with every
+        // buffer of a recording.
+        bool wokenByEveryNudge = true;
     };
 
     explicit Heartbeat(const Clock &clock, QObject *parent = nullptr);
     ~Heartbeat() override;
 
     // Serves `timer` from now on.
-    void adopt(QTimer *timer, Rule rule = {});
+    void adopt(QTimer *timer, Rule rule);
+    void adopt(QTimer *timer);  // with no rule: it ticks at its interval
     // Something an idle rule reads may have changed: every sleeping timer ticks once more, at
     // its next beat.
     void nudge();
+    // Something only `timer`'s rule reads may have changed: it ticks once more, at its next
+    // beat, if it sleeps.
+    void nudge(const QTimer *timer);
     // Nudges whenever `object` is enabled or disabled, shown, hidden, minimised or restored.
     void nudgeOnChangeOf(QObject *object);
 
@@ -81,11 +90,15 @@ private:
         qint64 nextDue = 0;       // steady ms
         QDateTime lastTick;       // clock time of the last tick
         quint64 nudgeSeen = 0;    // m_nudges at the last tick
+        quint64 ownNudges = 0;    // nudge(timer) calls for this timer
+        quint64 ownNudgeSeen = 0;  // ownNudges at the last tick
     };
 
     void park(Entry &e);
     bool wantsTick(Entry &e, const QDateTime &now) const;
     bool isIdle(const Entry &e) const;
+    // Whether `e` must tick at its next due time whatever its clock rule says.
+    bool isWoken(const Entry &e) const;
     void arm();
     qint64 steadyNow() const { return m_steady.elapsed(); }
     QDateTime wallNow() const;

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 
 #include "app/Glyphs.h"
+#include "app/SignalNudge.h"
 #include "formats/CodecManager.h"
 #include "platform/MixerBackend.h"
 #include "platform/PlaybackDevice.h"
@@ -683,7 +684,18 @@ void TForm1::AdoptTimers() {
     // `filehour` changes with the second. The free space, shown in whole megabytes, is read
     // again at every second and after every command and buffer.
     Heart->adopt(Timer2, Rule{{}, NextSecond});
-    Heart->adopt(SampleTimer);
+    // The input's sample rate and bit length as texts: the tick changes nothing while they
+    // read as the input's. Whatever changes the input's format, the rule sees it the next
+    // time the heartbeat looks (a command, a buffer, the clock labels' tick each second).
+    Heart->adopt(SampleTimer, Rule{[this] {
+                                       if (!WaveIn1)
+                                           return false;
+                                       const int bits = WaveIn1->BitLength();
+                                       return samplerate == QString::number(WaveIn1->SampleRate())
+                                              && (bits != 16 || bitrate == u"b16Bit")
+                                              && (bits != 8 || bitrate == u"b8Bit");
+                                   },
+                                   {}});
     // Elapsed time: the label keeps its text while Record is available, and the input's
     // position moves only when the device hands sound over (a nudge) or a command starts,
     // pauses or stops the input.
@@ -717,8 +729,24 @@ void TForm1::AdoptTimers() {
     Heart->adopt(OnHour2, Rule{{}, NextSecondOfHourRule(1)});
     Heart->adopt(Timer);
     Heart->adopt(SeekTimer);
-    // Volume and the prefix lists' sizes: read at every tick.
-    Heart->adopt(Timer5);
+    // Volume and the prefix lists' sizes. The tick moves VolAdjust to the mixer's volume and
+    // measures the lists (reloading one whose size changed). It can change nothing while
+    // the slider shows the volume already and the watch of the lists has reported nothing
+    // since the last measure; a mixer that tells of every change of its volume (a
+    // volumeChanged() signal) and the watch wake it, and commands and buffers need not
+    // (whatever they do to the slider, the rule reads). A mixer that does not tell keeps it
+    // ticking. The working folder, where the lists are measured, is set once before the
+    // window is made.
+    BuildListsWatch();
+    auto *volumeNudge = new SignalNudge([this] { Heart->nudge(Timer5); }, this);
+    const bool mixerTells = volumeNudge->listenTo(dynamic_cast<QObject *>(Seams.mixer), "volumeChanged()");
+    Rule volumeAndLists{[this, mixerTells] {
+                            return mixerTells && ListsWatch->quiet() && VolCtrl
+                                   && VolAdjust->position() == VolCtrl->WaveVolume();
+                        },
+                        {}};
+    volumeAndLists.wokenByEveryNudge = false;
+    Heart->adopt(Timer5, volumeAndLists);
     for (QObject *o : std::initializer_list<QObject *>{ReadyBtn, StopBtn, BtnPause, SpeedButton4, this})
         Heart->nudgeOnChangeOf(o);
 }

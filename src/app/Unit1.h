@@ -26,6 +26,7 @@
 #include "log/LogReading.h"
 #include "playback/Transport.h"
 #include "prefix/PrefixTables.h"
+#include "prefix/ui/ListFilesWatch.h"
 #include "platform/Dialogs.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
@@ -496,6 +497,10 @@ public:
     void SearchBoxKeyPress(QObject *Sender, QChar &Key);
     void PrefixSizeCheckTimer(QObject *Sender);
     void MyListSizeCheckTimer(QObject *Sender);
+    // Reports changes of the lists and of their folder; Timer5, which carries the size
+    // checks, sleeps until one comes (see AdoptTimers).
+    std::unique_ptr<ListFilesWatch> ListsWatch;
+    void BuildListsWatch();
     void CreatePrefixFileToLoad();
     void CreateAirPrefixFileToLoad();
     // Searches one table for the text of SearchBox: ShowSearchResult or ReportNoMatch.

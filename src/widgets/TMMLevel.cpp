@@ -2,6 +2,7 @@
 #include "widgets/TMMLevel.h"
 #include "widgets/TMMBevel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -21,8 +22,17 @@ void TMMLevel::setValue(int value)
         return;
     const int lit = litSpots();
     m_value = value;
-    if (litSpots() != lit)  // the bar shows spots, not the value
-        update();
+    const int now = litSpots();
+    if (now != lit)  // the bar shows spots, not the value; only the spots that turn change
+        update(spotRows(std::min(lit, now), std::max(lit, now)));
+}
+
+QRect TMMLevel::spotRows(int from, int to) const
+{
+    const QRect inner = rect().adjusted(kBevel, kBevel, -kBevel, -kBevel);
+    const int bottom = inner.bottom() - from * (kSpot + kGap);
+    const int top = inner.bottom() - (to - 1) * (kSpot + kGap) - kSpot + 1;
+    return QRect(inner.left(), top, inner.width(), bottom - top + 1);
 }
 
 void TMMLevel::setBarColor(const QColor &c)
@@ -49,16 +59,23 @@ int TMMLevel::litSpots() const
     return (m_value * spotCount() + 50) / 100;
 }
 
-void TMMLevel::paintEvent(QPaintEvent *)
+void TMMLevel::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const QRect r = rect();
-    drawLoweredPanel(p, r);
-
     const QRect inner = r.adjusted(kBevel, kBevel, -kBevel, -kBevel);
+    const QRect dirty = event->rect();
+    if (!inner.contains(dirty))
+        drawLoweredPanel(p, r);
+    else
+        p.fillRect(dirty, Qt::black);  // the ground of the spots and their gaps
+
     const int lit = litSpots();
     const int spots = spotCount();
-    for (int i = 0; i < spots; ++i) {
+    // Only the spots in the rows to be painted.
+    const int first = std::max(0, (inner.bottom() - dirty.bottom()) / (kSpot + kGap));
+    const int last = std::min(spots, (inner.bottom() - dirty.top()) / (kSpot + kGap) + 1);
+    for (int i = first; i < last; ++i) {
         const int y = inner.bottom() - i * (kSpot + kGap);
         p.fillRect(inner.left(), y - kSpot + 1, inner.width(), kSpot, i < lit ? m_bar : m_inactive);
     }

@@ -32,6 +32,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The rows of spots from..to-1 (0 = the bottom one), gaps between them included.
+    QRect spotRows(int from, int to) const;
+
     int m_value = 0;
     QColor m_bar = kLime;
     QColor m_inactive{0, 0, 0};

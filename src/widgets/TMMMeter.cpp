@@ -18,11 +18,24 @@ void TMMMeter::setLevelDb(double db)
 {
     if (db == m_levelDb)
         return;
-    const QPointF before = tipAt(deflection());
     m_levelDb = db;
     const QPointF after = tipAt(deflection());
-    if (std::abs(after.x() - before.x()) >= 0.5 || std::abs(after.y() - before.y()) >= 0.5)
+    if (!m_tipKnown) {  // nothing drawn yet, or all of it is to be drawn again anyway
+        m_shownTip = after;
+        m_tipKnown = true;
         update();
+        return;
+    }
+    if (std::abs(after.x() - m_shownTip.x()) < 0.5 && std::abs(after.y() - m_shownTip.y()) < 0.5)
+        return;
+    update(needleBounds(m_shownTip).united(needleBounds(after)));
+    m_shownTip = after;
+}
+
+QRect TMMMeter::needleBounds(const QPointF &tip) const
+{
+    const double margin = m_needleWidth / 2.0 + 3.0;
+    return QRectF(pivot(), tip).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect() & rect();
 }
 
 QPointF TMMMeter::tipAt(double frac) const
@@ -36,12 +49,14 @@ QPointF TMMMeter::tipAt(double frac) const
 void TMMMeter::faceChanged()
 {
     m_face = QPixmap();
+    m_tipKnown = false;
     update();
 }
 
 void TMMMeter::resizeEvent(QResizeEvent *event)
 {
     m_face = QPixmap();
+    m_tipKnown = false;
     QWidget::resizeEvent(event);
 }
 
@@ -73,6 +88,7 @@ void TMMMeter::setScaleColor(const QColor &c)
 void TMMMeter::setNeedleWidth(int px)
 {
     m_needleWidth = std::max(px, 1);
+    m_tipKnown = false;
     update();
 }
 
@@ -98,6 +114,8 @@ void TMMMeter::paintEvent(QPaintEvent *)
     }
     QPainter p(this);
     p.drawPixmap(0, 0, m_face);
+    m_shownTip = tipAt(deflection());
+    m_tipKnown = true;
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(m_needle, m_needleWidth, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(pivot(), tipAt(deflection()));

@@ -50,13 +50,19 @@ protected:
 private:
     // The needle's tip for a deflection, in widget pixels.
     QPointF tipAt(double deflection) const;
+    // The pixels a needle ending at `tip` may touch: its line, round cap and antialiasing,
+    // with room for the half pixel by which a needle may lag its level.
+    QRect needleBounds(const QPointF &tip) const;
     // Redraws the face (scale and caption) when next painted.
     void faceChanged();
     void drawFace(QPainter &p) const;
 
     // The face is drawn once and kept: a level change repaints the needle over it, and only
-    // when the needle moves by at least half a pixel.
+    // when the needle's tip moves by at least half a pixel from where it was last asked to be
+    // drawn; then only the old and the new needle's bounds are repainted.
     QPixmap m_face;
+    QPointF m_shownTip;
+    bool m_tipKnown = false;  // m_shownTip holds the tip of the needle last asked for
     double m_levelDb = -60.0;
     double m_sensitivity = -60.0;
     QString m_caption = QStringLiteral("dB Signal");

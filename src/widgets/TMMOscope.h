@@ -27,8 +27,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The half-heights of the columns for the trace at the current size.
+    QVector<int> columns() const;
+
     QVector<float> m_trace;
+    // The columns last asked to be drawn, for repainting only those that change; empty: all
+    // of the widget is to be drawn again.
+    QVector<int> m_shown;
     QColor m_fg = kLime;
 };

@@ -7,14 +7,17 @@
 #include "support/FormFixture.h"
 
 #include "app/Heartbeat.h"
+#include "platform/MixerBackend.h"
 #include "recording/WaveIn.h"
 #include "shell/Texts.h"
 #include "widgets/TMMLevel.h"
 #include "widgets/TMMMeter.h"
+#include "widgets/TMMSlider.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,6 +106,40 @@ TEST(Heartbeat, FrequentNudgesDoNotHoldDueTicksBack) {
     EXPECT_GE(ticks, 7) << "a 100 ms timer kept ticking between nudges 11 ms apart";
 }
 
+// A timer woken only by its own nudges sleeps through everyone else's; its own nudge, and a
+// rule that stops saying idle, wake it for one tick.
+TEST(Heartbeat, ATimerDeafToOtherNudgesWakesOnlyForItsOwn) {
+    FakeClock clock;
+    Heartbeat heart(clock);
+    QTimer own, other;
+    own.setInterval(16);
+    other.setInterval(16);
+    bool idle = true;
+    Heartbeat::Rule rule{[&] { return idle; }, {}};
+    rule.wokenByEveryNudge = false;
+    heart.adopt(&own, rule);
+    heart.adopt(&other, Heartbeat::Rule{[] { return true; }, {}});
+    int ownTicks = 0, otherTicks = 0;
+    QObject::connect(&own, &QTimer::timeout, [&] { ++ownTicks; });
+    QObject::connect(&other, &QTimer::timeout, [&] { ++otherTicks; });
+    own.start();
+    other.start();
+    ASSERT_TRUE(runEventsUntil([&] { return heart.isAsleep(&own) && heart.isAsleep(&other); }, kWaitMs));
+    EXPECT_EQ(ownTicks, 1) << "the tick after the start";
+    for (int i = 0; i < 3; ++i) {
+        heart.nudge();
+        ASSERT_TRUE(runEventsUntil([&] { return otherTicks == 2 + i; }, kWaitMs));
+    }
+    runEventsFor(100);
+    EXPECT_EQ(ownTicks, 1) << "nudges of everyone pass it by";
+    heart.nudge(&own);
+    ASSERT_TRUE(runEventsUntil([&] { return ownTicks == 2; }, kWaitMs));
+    idle = false;
+    heart.nudge();  // the heartbeat reads the rule again
+    ASSERT_TRUE(runEventsUntil([&] { return ownTicks >= 5; }, kWaitMs)) << "ticks while not idle";
+    EXPECT_FALSE(heart.isAsleep(&own));
+}
+
 // ---- The window's timers ----------------------------------------------------------------
 
 class HeartbeatWindow : public WindowTest<> {
@@ -135,6 +172,20 @@ TEST_F(HeartbeatWindow, AnIdleWindowLetsItsTimersSleep) {
     EXPECT_EQ(w->DetectSignal->interval(), 16);
     EXPECT_FALSE(w->Heart->isAsleep(w->Timer5));  // the volume and the lists can change any time
     EXPECT_TRUE(asleep({w->Timer1, w->PosTimer}));
+}
+
+// The input's format texts sleep while they read as the input's; a format changed outside
+// any command is picked up the next time the heartbeat looks (here the clock labels' second).
+TEST_F(HeartbeatWindow, SampleTimerSleepsWhileTheFormatTextsAreCurrent) {
+    EXPECT_TRUE(asleep({w->SampleTimer}));
+    EXPECT_TRUE(w->SampleTimer->isActive());
+    EXPECT_EQ(w->samplerate, QString::number(w->WaveIn1->SampleRate()));
+    w->SetInputSampleRate(22050);
+    w->SetInputBitLength(w->WaveIn1->BitLength() == 16 ? 8 : 16);
+    const QString bits = w->WaveIn1->BitLength() == 16 ? QStringLiteral("b16Bit") : QStringLiteral("b8Bit");
+    f.clock.advanceMs(1000);
+    EXPECT_TRUE(runEventsUntil([&] { return w->samplerate == u"22050" && w->bitrate == bits; }, kWaitMs));
+    EXPECT_TRUE(asleep({w->SampleTimer}));
 }
 
 // The hourly switch: asleep through the hour, it changes the file at 00:00 while the
@@ -210,6 +261,10 @@ TEST_F(HeartbeatWindow, BurstAfterALongIdleIsLogged) {
 // The meters' refresh sleeps while the window is minimised; restored, the window shows the
 // level as it is now, not as it was when the last buffer came.
 TEST_F(HeartbeatWindow, WindowRestoredFromMinimisedShowsCurrentDisplays) {
+    // Timer5's first tick moves the volume slider from its design position to the mixer's
+    // volume, and that change, as any command, nudges every sleeping timer: let it come
+    // before the window is minimised.
+    ASSERT_TRUE(runEventsUntil([&] { return w->VolAdjust->position() == 255; }, kWaitMs));
     w->show();
     w->StartInput->click();  // Monitor Input: the displays follow the input
     ASSERT_TRUE(w->MMConnector1->IsOpen());
@@ -307,3 +362,100 @@ TEST_F(HeartbeatWindow, RecordedLengthFollowsACommandWhileNoRecordingIsOpen) {
 }
 
 }  // namespace
+
+// ---- Timer5: the volume slider and the prefix lists' size checks ---------------------------
+
+namespace {
+
+// A mixer that tells of every change of its volume, as the real one does.
+class TellingMixer final : public QObject, public MixerBackend {
+    Q_OBJECT
+public:
+    quint32 word = 0xFF00FF00u;  // 255 on the slider: what the window writes back reads the same
+    int deviceCount(MixerKind kind) const override { return kind == MixerKind::WaveOut ? 1 : 0; }
+    bool hasVolumeControl(MixerKind kind, int device) const override {
+        return kind == MixerKind::WaveOut && device == 0;
+    }
+    quint32 volumeWord(MixerKind kind, int device) const override {
+        return hasVolumeControl(kind, device) ? word : 0;
+    }
+    void setVolumeWord(MixerKind kind, int device, quint32 w) override {
+        if (!hasVolumeControl(kind, device) || w == word)
+            return;
+        word = w;
+        Q_EMIT volumeChanged();
+    }
+Q_SIGNALS:
+    void volumeChanged();
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+class VolumeAndListsWindow : public HeartbeatWindow {
+protected:
+    void SetUp() override {
+        f.seams.mixer = &mixer;
+        ASSERT_TRUE(writeFile(f.dir.filePath(QStringLiteral("prefix.txt")), "AA first\n"));
+        HeartbeatWindow::SetUp();
+        QObject::connect(w->Timer5, &QTimer::timeout, [this] { ++ticks; });
+    }
+    QString found(const QString &text) const {
+        const int entry = w->PrefixTable.search(text);
+        return entry > 0 ? w->PrefixTable.entry(entry).line : QString();
+    }
+    TellingMixer mixer;
+    int ticks = 0;
+};
+
+// With a mixer that tells of its changes, Timer5 sleeps once the slider shows the volume and
+// the lists are measured; commands and buffers do not wake it, the lists' watch and the mixer
+// do, and what it keeps is then as if every tick had run.
+TEST_F(VolumeAndListsWindow, SleepsUntilAListOrTheVolumeChanges) {
+    ASSERT_TRUE(asleep({w->Timer5}));
+    EXPECT_EQ(w->VolAdjust->position(), 255);
+    EXPECT_EQ(w->PrefixResultBox, QStringLiteral("9"));
+    const int asleepAt = ticks;
+    w->StartInput->click();  // monitoring: commands and buffers
+    f.capture.deliver(loud());
+    f.capture.deliver(quiet());
+    beats();
+    w->StartInput->click();
+    beats();
+    EXPECT_EQ(ticks, asleepAt) << "commands and buffers change nothing it reads";
+
+    // Written in place, longer: reloaded.
+    ASSERT_TRUE(writeFile(QStringLiteral("prefix.txt"), "AA second edit\n"));
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return found(QStringLiteral("AA")) == QStringLiteral("AA second edit"); }, kWaitMs));
+    EXPECT_TRUE(asleep({w->Timer5}));
+
+    // Replaced by another file renamed over it while the old one is still open somewhere
+    // (so that the old file lives on), then the new one written in place.
+    QFile old(QStringLiteral("prefix.txt"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(writeFile(QStringLiteral("prefix.new"), "BB replaced\n"));
+    ASSERT_EQ(std::rename("prefix.new", "prefix.txt"), 0);
+    EXPECT_TRUE(runEventsUntil([&] { return found(QStringLiteral("BB")) == QStringLiteral("BB replaced"); },
+                               kWaitMs));
+    EXPECT_TRUE(asleep({w->Timer5}));
+    ASSERT_TRUE(writeFile(QStringLiteral("prefix.txt"), "CC in the replacement\n"));
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return found(QStringLiteral("CC")) == QStringLiteral("CC in the replacement"); }, kWaitMs));
+
+    // A list that appears.
+    ASSERT_TRUE(writeFile(QStringLiteral("mylist.txt"), "MM mine\n"));
+    EXPECT_TRUE(runEventsUntil([&] { return w->MyListResultBox == QStringLiteral("8"); }, kWaitMs));
+
+    // The volume changed elsewhere.
+    mixer.setVolumeWord(MixerKind::WaveOut, 0, 0x40004000u);
+    EXPECT_TRUE(runEventsUntil([&] { return w->VolAdjust->position() == 64; }, kWaitMs));
+    EXPECT_TRUE(asleep({w->Timer5}));
+    EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
+}
+
+}  // namespace
+
+#include "HeartbeatTest.moc"

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(widgets_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LEDDigitTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SliderTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/DisplaysTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RenderImage.h
+          ${CMAKE_CURRENT_LIST_DIR}/DisplaysTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PartialRepaintTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/RenderImage.h
   LIBS sentrel_widgets GUI)
 sentrel_test(widgets_models_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DisplayModelsTest.cpp

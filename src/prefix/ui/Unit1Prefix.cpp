@@ -28,12 +28,21 @@ void TForm1::CreatePrefixFileToLoad() { PrefixTable.load(kPrefixFile); }
 
 void TForm1::CreateAirPrefixFileToLoad() { MyListTable.load(kMyListFile); }
 
+void TForm1::BuildListsWatch() {
+    ListsWatch = std::make_unique<ListFilesWatch>(QStringList{kPrefixFile, kMyListFile},
+                                                  [this] { Heart->nudge(Timer5); });
+}
+
+// Each check watches the lists before it measures them (ListFilesWatch), so that the
+// running window can skip the checks until the watch reports a change.
 void TForm1::PrefixSizeCheckTimer(QObject *) {
+    ListsWatch->watch();
     if (ListSizeChanged(PrefixResultBox, MeasureListFile(kPrefixFile)))
         CreatePrefixFileToLoad();
 }
 
 void TForm1::MyListSizeCheckTimer(QObject *) {
+    ListsWatch->watch();
     if (ListSizeChanged(MyListResultBox, MeasureListFile(kMyListFile)))
         CreateAirPrefixFileToLoad();
 }
