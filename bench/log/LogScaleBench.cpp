@@ -33,6 +33,7 @@ public:
         return MsgResult::No;
     }
     void errorBox(const QString &) override { ++messages; }
+    void noticeBox(const QString &) override { ++messages; }
     QString openFileName(const FileDialogSpec &) override { return openFile; }
     QString saveFileName(const FileDialogSpec &) override { return {}; }
 };
