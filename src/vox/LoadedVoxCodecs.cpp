@@ -6,7 +6,7 @@
 #include <QDir>
 
 QString VoxCodecsModulePath(const QString &programDir) {
-    return QDir::cleanPath(programDir + QStringLiteral("/../lib/sentrel/sentrel-vox-codecs.so"));
+    return QDir::cleanPath(programDir + QStringLiteral("/../lib/sentrel/modules/sentrel-vox-codecs.so"));
 }
 
 LoadedVoxCodecs::LoadedVoxCodecs(QString modulePath) {

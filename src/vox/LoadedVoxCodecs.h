@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// sentrel-vox's codecs from the module beside the program (lib/sentrel/sentrel-vox-codecs.so
+// sentrel-vox's codecs from the module beside the program (lib/sentrel/modules/sentrel-vox-codecs.so
 // under the installation's prefix), loaded the first time a run asks for them: a run on a
 // WAV file in the recording's layout, --help and --version never load FFmpeg. A module
 // that is missing or cannot be loaded fails the run that needs it with AppError naming it.
@@ -8,7 +8,7 @@
 
 #include <QLibrary>
 
-// The module's path for a program in `programDir`: ../lib/sentrel/ beside its bin folder,
+// The module's path for a program in `programDir`: ../lib/sentrel/modules/ beside its bin folder,
 // in the build tree and installed alike.
 QString VoxCodecsModulePath(const QString &programDir);
 
