@@ -319,8 +319,8 @@ bool TMMWave::refreshSizes() {
 }
 
 void TMMWave::finalise() {
-    // 1. Flush. A failure does not stop the sizes being written: they are taken from what
-    //    is really in the file, so the header never claims audio the file lacks.
+    // Flush. A failure does not stop the sizes being written: they are taken from what
+    // is really in the file, so the header never claims audio the file lacks.
     if (!flushBuffer())
         m_writeFailed = true;
     qint64 onDisk = std::clamp<qint64>(m_file.size() - m_dataOffset, 0, m_dataSize);
@@ -329,7 +329,7 @@ void TMMWave::finalise() {
     m_dataSize = onDisk;
     m_sampleCount = waveunits::bytesToSamples(m_dataSize, m_format);
 
-    // 2. Data size: rewritten in place, so it needs no new space on the drive.
+    // Data size: rewritten in place, so it needs no new space on the drive.
     if (!writeU32At(m_file, m_dataHeaderPos + 4, m_dataSize))
         return;
     // 3.-5. Pad byte, "fact" (formats other than PCM) and "LIST"/"INFO" are appended. When
@@ -354,7 +354,7 @@ void TMMWave::finalise() {
     const QByteArray list = infoListChunk();
     if (append(QByteArray(m_dataSize & 1, '\0')) && append(fact) && end + list.size() <= kMaxFileSize)
         append(list);
-    // 6. RIFF size and the file size.
+    // RIFF size and the file size.
     if (!m_file.resize(end) || !writeU32At(m_file, 4, end - 8))
         return;
     m_fileSize = end;

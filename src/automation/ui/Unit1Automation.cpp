@@ -67,45 +67,39 @@ void TForm1::LockForProgrammedEvent() {
 
 void TForm1::ProgramStartTimerTimer(QObject *) {
     const QLocale locale;
-    // 1, 2. The texts of this check, kept where they can be seen.
+    // The texts of this check, kept where they can be seen.
     HoldProgramStartTime = LongTimeText(ProgramStartTime->time(), locale);
     HoldProgramTimeLbl = ProgramTimeLbl;
     HoldProgramStartDate = locale.toString(ProgramStartDate->date(), QLocale::ShortFormat);
     HoldProgramDateLbl = ProgramDateLbl;
-    // 3.
     LockForProgrammedEvent();
-    // 4. The first check on or after the start date and time starts the event.
+    // The first check on or after the start date and time starts the event.
     if (StartDue(pickerSchedule(*this), Seams.clock->now()))
         StartProgrammedRecording();
 }
 
 void TForm1::StartProgrammedRecording() {
-    // 1.
     ShowLog->setEnabled(false);
     ShowLog1->setEnabled(false);
     LogWin->clear();
     Logfilename.clear();
     ShowRecordFormat();
-    // 2.
     StopInputClick(nullptr);
     StartInput->setEnabled(false);
     StartInput->setText(QStringLiteral("Monitor Input"));
-    // 3.
     ProgramStartTimer->stop();
     ProgramEndTimer->start();
-    // 4, 5.
     NameNextRecording(true);
     OpenAndStartRecording();
 }
 
 void TForm1::ProgramEndTimerTimer(QObject *) {
     const QLocale locale;
-    // 1, 2.
     HoldProgramEndTime = LongTimeText(ProgramEndTime->time(), locale);
     HoldProgramTimeLbl = ProgramTimeLbl;
     HoldProgramEndDate = locale.toString(ProgramEndDate->date(), QLocale::ShortFormat);
     HoldProgramDateLbl = ProgramDateLbl;
-    // 3. The first check on or after the finish date and time ends the event.
+    // The first check on or after the finish date and time ends the event.
     if (FinishDue(pickerSchedule(*this), Seams.clock->now())) {
         StopBtn2->hide();
         StopBtnClick(nullptr);

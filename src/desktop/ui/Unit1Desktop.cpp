@@ -153,7 +153,6 @@ FetchResult waitForFetch(TForm1 &form, HttpFetcher &fetcher, const QUrl &address
 }  // namespace
 
 void TForm1::Upgrade1Click(QObject *) {
-    // 1.
     if (Seams.dialogs->messageBox(
             QStringLiteral("New versions of Sentrel are released regularly to include new features and bug fixes, it "
                            "is highly recommended you download the latest version, do you want to check for an "
@@ -161,7 +160,7 @@ void TForm1::Upgrade1Click(QObject *) {
             {}, MsgType::Information, MsgButtons::YesNo)
         != MsgResult::Yes)
         return;
-    // 2. Into a file of our own in the temporary folder, removed when the command ends.
+    // Into a file of our own in the temporary folder, removed when the command ends.
     // A TMPDIR that names no folder gives no temporary path: then the system's folder, never
     // the working folder.
     QString tempDir = QDir::tempPath();
@@ -176,7 +175,6 @@ void TForm1::Upgrade1Click(QObject *) {
         return;
     if (fetched.status == FetchResult::FileError)
         throw AppError(fetched.message);
-    // 3.
     std::optional<QByteArray> published;
     if (fetched.status == FetchResult::Done) {
         QFile file(local.fileName());

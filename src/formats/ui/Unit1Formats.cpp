@@ -113,13 +113,10 @@ void TForm1::BuildFormatStage() {
 void TForm1::Open1Click(QObject *Sender) { NewBtnClick(Sender); }
 
 void TForm1::NewBtnClick(QObject *Sender) {
-    // 1.
     StopInputClick(Sender);
-    // 2, 3.
     const QString N = Seams.dialogs->saveFileName(SaveDialog1);
     if (N.isEmpty())
         return;
-    // 4.
     const std::optional<SaveName> name = FileForTypedName(*Seams.dialogs, N);
     if (!name)
         return;
@@ -130,18 +127,14 @@ void TForm1::NewBtnClick(QObject *Sender) {
     // and the previous name as they were, instead of a Manual mode that would record into
     // the previous file.
     WaveFile1->Wave().setFileName(F);
-    // 5.
     FileNameMode = 1;
     ChosenBaseName = N;
-    // 6.
     ReadyBtn->setEnabled(true);
     EditRecFilename = F;
     EditRecFilename2->setText(F);
     SetStatusPanel(1, QStringLiteral("Mode: Manual"));
-    // 7.
     if (overwrite)
         RecreateOverwriteLogfile();
-    // 8.
     if (!MMACM1->ACMPresent())
         return;
     const WaveFormat current = WaveIn1->GetWaveFormat();
@@ -164,13 +157,11 @@ void TForm1::ApplyChooserFormatToInput() {
 void TForm1::RecordFormatDblClick(QObject *) { Restoretopcm(); }
 
 void TForm1::Restoretopcm() {
-    // 1. The input's own PCM properties follow a PCM format.
+    // The input's own PCM properties follow a PCM format.
     WaveIn1->SetWaveFormat(WaveFormat::pcm(8000, 8, 1));
-    // 2.
     samplerate = QStringLiteral("8000");
     if (bitrate == u"b16Bit")
         bitrate = QStringLiteral("b8Bit");
-    // 3.
     UpdateFormatString();
 }
 
@@ -202,13 +193,11 @@ void TForm1::ConvertFile1Click(QObject *Sender) {
 }
 
 void TForm1::convert() {
-    // 1.
     const QString S = EditPlayFilename->text();
-    // 2, 3.
     const QString N = Seams.dialogs->saveFileName(SaveDialog1);
     if (N.isEmpty())
         return;
-    // 4. The file being converted is never the target: refused before any question.
+    // The file being converted is never the target: refused before any question.
     const SaveName typed = TypedNameFile(N);
     if (SameFile(S, typed.file))
         throw AppError(
@@ -222,7 +211,7 @@ void TForm1::convert() {
     const QString T = name->file;
     const int leadingSpaces = name->found == NameCase::WavExists ? 5 : name->found == NameCase::TypedExists ? 4 : 3;
     const QString C = QString(leadingSpaces, u' ') + QStringLiteral("File Conversion Complete    ");
-    // 5. The chooser offers the recordable formats; the choice is for this conversion only.
+    // The chooser offers the recordable formats; the choice is for this conversion only.
     if (!MMACM1->ACMPresent())
         return;
     const std::optional<WaveFormat> format = ChooseFormat(*Seams.formatChooser, this, *MMACM1,
@@ -230,16 +219,14 @@ void TForm1::convert() {
                                                           QStringLiteral("Convert Wave file to...."));
     if (!format)
         return;
-    // 6.
     EditPlayFilename->setText(T);
-    // 7.
     setEnabled(false);
     if (ConvertForm) {
         ConvertForm->MainWindow = this;
         ConvertForm->BeginConversion();
         ConvertForm->show();
     }
-    // 8. A failure, or nothing written, leaves the playback window on S and the conversion
+    // A failure, or nothing written, leaves the playback window on S and the conversion
     // window saying so with its OK button, which gives the main window back.
     ConversionSeams seams;
     seams.codecs = MMACM1.get();
@@ -268,12 +255,10 @@ void TForm1::convert() {
     }
     if (outcome != C)
         EditPlayFilename->setText(S);
-    // 10.
     if (ConvertForm)
         ConvertForm->EndConversion(outcome, reason, outcome != C);
     else
         setEnabled(true);
-    // 11.
     if (outcome == C)
         LogWin->clear();
 }

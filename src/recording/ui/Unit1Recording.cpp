@@ -115,7 +115,7 @@ int TForm1::InputLevel() { return MMConnector1->Value(); }
 // ---- Commands -----------------------------------------------------------------------
 
 void TForm1::ReadyBtnClick(QObject *Sender) {
-    // 1. A ticked programmed event arms the event instead.
+    // A ticked programmed event arms the event instead.
     if (StartCheck->isChecked()) {
         ArmProgrammedEvent();
         return;
@@ -130,11 +130,10 @@ void TForm1::ReadyBtnClick(QObject *Sender) {
     LogWin->clear();
     Logfilename.clear();
     ShowRecordFormat();
-    // 6. Monitoring ends; the monitor button waits for the recording to end.
+    // Monitoring ends; the monitor button waits for the recording to end.
     StopInputClick(Sender);
     StartInput->setEnabled(false);
     StartInput->setText(QStringLiteral("Monitor Input"));
-    // 7, 8.
     NameNextRecording(false);
     OpenAndStartRecording();
 }
@@ -391,11 +390,11 @@ void TForm1::StopBtnClick(QObject *) {
     EditRecFilename2->clear();
     On1->setEnabled(true);
     Off1->setEnabled(true);
-    // 4. The burst detector waits for the next start.
+    // The burst detector waits for the next start.
     DetectSignal->stop();
     EndTime1->stop();
     enableTimer(StartTime1);
-    // 5. Minutes and seconds of the recorded time back to 0; the hours stay.
+    // Minutes and seconds of the recorded time back to 0; the hours stay.
     for (TMMLEDDigit *d : {rrmm2, rrmm, rrss2, rrss})
         d->setValue(0);
     // The digits show 0 now: remember that, so that the next recording redraws a field as
@@ -403,35 +402,31 @@ void TForm1::StopBtnClick(QObject *) {
     ShownRecordTime.minutes = 0;
     ShownRecordTime.seconds = 0;
     SetCaption(FileBytesLbl, QStringLiteral("0 KB"));
-    // 6, 7.
     trackbar1->setThumbColor(trackbar1->palette().color(QPalette::Button));
     FileNameMode = 0;
-    // 8. With a recording open, WaveIn1Stop closes the input, the file is finalised and
+    // With a recording open, WaveIn1Stop closes the input, the file is finalised and
     // this handling runs once more, nested, before Stop returns.
     WaveIn1->Stop();
-    // 9, 10.
     PauseBtn->setEnabled(false);
     setFill(StatusLbl, kGreen);
     DiskWarning.clear();
     ShowRecordStatus(QStringLiteral("Standby"));
     setFill(Shape1, kGreen);
-    // 11. The recording goes into the player.
+    // The recording goes into the player.
     WavePlayer->SetFileName(EditRecFilename);
     EditPlayFilename->setText(WavePlayer->FileName());
     SetCaption(FileLength, FormatMilliseconds(WavePlayer->LengthMs()));
     PlaySlider->setMaxValue(ClampToInt32(WavePlayer->LengthMs()));
     PlaySlider->setPosition(0);
-    // 12.
     for (QWidget *w : std::initializer_list<QWidget *>{btnplay, PlaySlider, btnfile, StartInput, SpeedButton3})
         w->setEnabled(true);
-    // 13. Playback display.
+    // Playback display.
     const QLocale locale;
     SetCaption(PlaySizeLbl, FormatFileSize(ClampToInt32(QFileInfo(EditRecFilename).size())));
     const QDateTime modified = FileModifiedDate(EditRecFilename);
     SetCaption(PlayDateLbl, locale.toString(modified.date(), QStringLiteral("dd MMM yyyy")));
     SetCaption(RecordTimelbl, locale.toString(modified.time(), QStringLiteral("HH:mm:ss")));
     SetCaption(PlayFormat, RecordFormat->text());
-    // 14, 15.
     SetStatusPanel(1, QStringLiteral("Mode: OTR"));
     if (EditRecFilename.isEmpty()) {
         btnplay->setEnabled(false);

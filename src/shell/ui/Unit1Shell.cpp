@@ -31,26 +31,23 @@ void TForm1::FormCreate(QObject *Sender) {
     const QDateTime now = Seams.clock->now();
     const QLocale locale;
 
-    // 1. Programmed-event pickers.
+    // Programmed-event pickers.
     ProgramStartDate->setDate(now.date());
     ProgramEndDate->setDate(now.date());
     ProgramStartTime->setTime(now.time());
     ProgramEndTime->setTime(now.time());
-    // 2. Dates of the two displays.
+    // Dates of the two displays.
     SetCaption(RecordDateLbl, locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
     SetCaption(PlayDateLbl, locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
-    // 3. Parts of the next dated file name.
+    // Parts of the next dated file name.
     Datelbl = locale.toString(now.date(), QStringLiteral("ddMMMyyyy-"));
     Timelbl = locale.toString(now.time(), QStringLiteral("hhmm"));
-    // 4, 5.
     StartupDir = QDir::currentPath();
     HelpFile = QStringLiteral("Sentrel.html");
-    // 6.
     FormReady = true;
     FileNameMode = 0;
-    // 7.
     LoadSettings();
-    // 8. Logging state; any text but "1" or "0" leaves the design state.
+    // Logging state; any text but "1" or "0" leaves the design state.
     if (EditLogging == u"1") {
         SetStatusPanel(2, QStringLiteral("Logging: On"));
         On1->setChecked(true);
@@ -64,13 +61,12 @@ void TForm1::FormCreate(QObject *Sender) {
         StampBtn->setEnabled(false);
         StampTxt->setEnabled(false);
     }
-    // 9. The level meter's decay.
+    // The level meter's decay.
     MMConnector1->SetDecay(StrToInt(EditDecay->text()));
-    // 10. Playback, convert and recording transport start disabled.
+    // Playback, convert and recording transport start disabled.
     for (QWidget *w : std::initializer_list<QWidget *>{btnplay, BtnStop, btnback, btnforw, BtnPause, PlaySlider,
                                                         SpeedButton3, PauseBtn, StopBtn})
         w->setEnabled(false);
-    // 11.
     ShowRecordFormat();
     // What fails from here on (a list that cannot be read, Record without an input) does not
     // stop the rest of start-up: each is reported once start-up is complete.
@@ -82,10 +78,9 @@ void TForm1::FormCreate(QObject *Sender) {
             problems.append(e.message());
         }
     };
-    // 12.
     attempt([this] { CreatePrefixFileToLoad(); });
     attempt([this] { CreateAirPrefixFileToLoad(); });
-    // 13. Record on start-up.
+    // Record on start-up.
     if (ROS == u"0") {
         SetStatusPanel(3, QStringLiteral("Record On Startup: Disabled"));
         RecordonStartup1->setChecked(false);
@@ -94,7 +89,7 @@ void TForm1::FormCreate(QObject *Sender) {
         RecordonStartup1->setChecked(true);
         attempt([this, Sender] { ReadyBtnClick(Sender); });
     }
-    // 14. File every hour: the menu command switches the feature on.
+    // File every hour: the menu command switches the feature on.
     if (FOH == u"0") {
         SetStatusPanel(4, QStringLiteral("File On Hour: Disabled"));
         CreatenewFileeveryHour1->setChecked(false);
@@ -110,7 +105,7 @@ void TForm1::FormCreate(QObject *Sender) {
 void TForm1::LoadSettings() {
     const QString key = QString::fromUtf16(kSettingsKey);
     const QString sub = key + u'\\';
-    // 1, 2. Trigger, only when the key already exists (a first start keeps the design 10).
+    // Trigger, only when the key already exists (a first start keeps the design 10).
     // A value that is missing or empty reads as its default, as on a first start: a store
     // that holds no values (a first run that never reached its exit) starts like no store.
     if (Settings.openKeyFullAccess(key)) {
@@ -120,34 +115,34 @@ void TForm1::LoadSettings() {
         if (!probed)
             trackbar1->setPosition(10);
     }
-    // 3. Decay.
+    // Decay.
     Settings.createKey(sub + QStringLiteral("Delay"));
     EditDecay->setText(GetRegistryData(Settings, key, QStringLiteral("Delay")));
     if (EditDecay->text().isEmpty())
         EditDecay->setText(QStringLiteral("1"));
-    // 4. Logging.
+    // Logging.
     Settings.createKey(sub + QStringLiteral("Logging"));
     EditLogging = GetRegistryData(Settings, key, QStringLiteral("Logging"));
     if (EditLogging.isEmpty())
         EditLogging = QStringLiteral("1");
-    // 5. Sample rate.
+    // Sample rate.
     Settings.createKey(sub + QStringLiteral("Sample Rate"));
     samplerate = GetRegistryData(Settings, key, QStringLiteral("Sample Rate"));
     if (samplerate.isEmpty())
         samplerate = QStringLiteral("8000");
     else
         SetInputSampleRate(StrToInt(samplerate));
-    // 6. Record on start-up.
+    // Record on start-up.
     Settings.createKey(sub + QStringLiteral("ROS"));
     ROS = GetRegistryData(Settings, key, QStringLiteral("ROS"));
     if (ROS.isEmpty())
         ROS = QStringLiteral("0");
-    // 7. File every hour.
+    // File every hour.
     Settings.createKey(sub + QStringLiteral("FOH"));
     FOH = GetRegistryData(Settings, key, QStringLiteral("FOH"));
     if (FOH.isEmpty())
         FOH = QStringLiteral("0");
-    // 8. Sample width, without a probe.
+    // Sample width, without a probe.
     bitrate = GetRegistryData(Settings, key, QStringLiteral("Bit Rate"));
     if (bitrate == u"b16Bit")
         SetInputBitLength(16);
@@ -239,23 +234,22 @@ void TForm1::Disablecomps() {
 }
 
 void TForm1::Restoreprogramdefaults1Click(QObject *) {
-    // 1. Nothing changes unless the user says Yes.
+    // Nothing changes unless the user says Yes.
     if (Seams.dialogs->messageBox(QStringLiteral("Are you sure you want to restore the program defaults?"), {},
                                   MsgType::Information, MsgButtons::YesNo)
         != MsgResult::Yes)
         return;
-    // 2, 3. The trigger's change handler shows the position in levelnum.
+    // The trigger's change handler shows the position in levelnum.
     trackbar1->setPosition(10);
     EditDecay->setText(QStringLiteral("1"));
     MMConnector1->SetDecay(1);
-    // 4. The logging command does the rest when logging was off.
+    // The logging command does the rest when logging was off.
     EditLogging = QStringLiteral("1");
     On1Click(On1);
-    // 5.
     ROS = QStringLiteral("0");
     RecordonStartup1->setChecked(false);
     SetStatusPanel(3, QStringLiteral("Record On Startup: Disabled"));
-    // 6. The rollover stops as the menu command stops it.
+    // The rollover stops as the menu command stops it.
     FOH = QStringLiteral("0");
     CreatenewFileeveryHour1->setChecked(false);
     SetStatusPanel(4, QStringLiteral("File On Hour: Disabled"));
@@ -265,6 +259,5 @@ void TForm1::Restoreprogramdefaults1Click(QObject *) {
     PreRoll = QStringLiteral("0");
     PreRollLength = QString::number(kDefaultPreRollMs);
     ApplyPreRoll();
-    // 7.
     Restoretopcm();
 }
