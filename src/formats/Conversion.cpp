@@ -10,6 +10,8 @@
 #include "recording/Wave.h"
 #include "recording/WaveUnits.h"
 #include "recording/WaveReader.h"
+
+#include <QtEndian>
 #include "shell/RegularFile.h"
 
 #include <QDir>
@@ -166,28 +168,11 @@ private:
     // "RIFF" size "WAVE", the "fmt " chunk, "data" and the audio's size, for a file of
     // `fileSize` bytes (0: sizes unknown yet).
     QByteArray headerBytes(qint64 fileSize) const {
-        const WaveFormat &f = m_format;
-        QByteArray h;
-        h.append("RIFF", 4);
-        riff::putU32(h, fileSize > 0 ? uint32_t(fileSize - 8) : 0u);
-        h.append("WAVE", 4);
-        h.append("fmt ", 4);
-        const uint32_t fmtSize = f.isPcm() ? 16u : 18u + f.cbSize();
-        riff::putU32(h, fmtSize);
-        riff::putU16(h, f.formatTag);
-        riff::putU16(h, f.channels);
-        riff::putU32(h, f.samplesPerSec);
-        riff::putU32(h, f.avgBytesPerSec);
-        riff::putU16(h, f.blockAlign);
-        riff::putU16(h, f.bitsPerSample);
-        if (!f.isPcm()) {
-            riff::putU16(h, f.cbSize());
-            h.append(f.extra);
-            if (fmtSize & 1)
-                h.append('\0');
+        QByteArray h = WaveHeaderBytes(m_format);
+        if (fileSize > 0) {
+            qToLittleEndian(uint32_t(fileSize - 8), h.data() + 4);
+            qToLittleEndian(uint32_t(m_dataSize), h.data() + h.size() - 4);
         }
-        h.append("data", 4);
-        riff::putU32(h, fileSize > 0 ? uint32_t(m_dataSize) : 0u);
         return h;
     }
 

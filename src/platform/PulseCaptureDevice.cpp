@@ -233,7 +233,7 @@ void PulseCaptureDevice::start() {
     if (m_running)
         return;
     Shared &s = *m_shared;
-    const pa_sample_spec sampleFormat = pulseSampleSpec(m_format);
+    const pa_sample_spec sampleFormat = pulseSampleFormat(m_format);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(-1);

@@ -25,17 +25,9 @@ void onServerInfo(pa_context *, const pa_server_info *info, void *userdata) {
     q->connection->signal();
 }
 
-void onSinkInfo(pa_context *, const pa_sink_info *info, int eol, void *userdata) {
-    auto *q = static_cast<DeviceQuery *>(userdata);
-    if (eol != 0) {
-        q->done = true;
-        q->connection->signal();
-    } else if (info) {
-        q->found = true;
-    }
-}
-
-void onSourceInfo(pa_context *, const pa_source_info *info, int eol, void *userdata) {
+// The answer about one output (pa_sink_info) or input (pa_source_info): whether it exists.
+template <typename Info>
+void onDeviceInfo(pa_context *, const Info *info, int eol, void *userdata) {
     auto *q = static_cast<DeviceQuery *>(userdata);
     if (eol != 0) {
         q->done = true;
@@ -151,8 +143,8 @@ QByteArray PulseConnection::defaultDevice(Direction direction) {
     q.done = false;
     pa_operation *op =
         direction == Direction::Output
-            ? pa_context_get_sink_info_by_name(m_context, name.constData(), onSinkInfo, &q)
-            : pa_context_get_source_info_by_name(m_context, name.constData(), onSourceInfo, &q);
+            ? pa_context_get_sink_info_by_name(m_context, name.constData(), onDeviceInfo<pa_sink_info>, &q)
+            : pa_context_get_source_info_by_name(m_context, name.constData(), onDeviceInfo<pa_source_info>, &q);
     waitFor(op, q.done);
     return q.found ? name : QByteArray();
 }
@@ -169,12 +161,12 @@ void dropPulseStream(pa_stream *&stream) {
     stream = nullptr;
 }
 
-pa_sample_spec pulseSampleSpec(const PcmFormat &format) {
-    pa_sample_spec spec;
-    spec.format = format.bitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
-    spec.rate = uint32_t(format.sampleRate);
-    spec.channels = uint8_t(format.channels);
-    return spec;
+pa_sample_spec pulseSampleFormat(const PcmFormat &format) {
+    pa_sample_spec sampleFormat;
+    sampleFormat.format = format.bitsPerSample == 16 ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
+    sampleFormat.rate = uint32_t(format.sampleRate);
+    sampleFormat.channels = uint8_t(format.channels);
+    return sampleFormat;
 }
 
 QString pcmFormatText(const PcmFormat &format) {

@@ -79,6 +79,6 @@ private:
 void dropPulseStream(pa_stream *&stream);
 
 // The server's description of PCM of 8 (unsigned) or 16 bits (signed little-endian).
-pa_sample_spec pulseSampleSpec(const PcmFormat &format);
+pa_sample_spec pulseSampleFormat(const PcmFormat &format);
 // "8000 Hz, 16 bits, mono" for messages.
 QString pcmFormatText(const PcmFormat &format);

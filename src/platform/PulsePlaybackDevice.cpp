@@ -169,9 +169,9 @@ void PulsePlaybackDevice::open(const PcmFormat &format) {
         close();
     if (format.bitsPerSample != 8 && format.bitsPerSample != 16)
         throw AppError(QStringLiteral("Unsupported sample width: %1 bits.").arg(format.bitsPerSample));
-    const pa_sample_spec spec = pulseSampleSpec(format);
+    const pa_sample_spec sampleFormat = pulseSampleFormat(format);
     if (format.channels < 1 || format.channels > int(PA_CHANNELS_MAX) || format.sampleRate < kLowestRate
-        || format.sampleRate > kHighestRate || !pa_sample_spec_valid(&spec))
+        || format.sampleRate > kHighestRate || !pa_sample_spec_valid(&sampleFormat))
         throw AppError(
             QStringLiteral("The sound output does not accept the format %1.").arg(pcmFormatText(format)));
 
@@ -207,14 +207,14 @@ void PulsePlaybackDevice::start(Source source) {
     attr.prebuf = uint32_t(std::max<qint64>(s.frameBytes, buffer / 4 / s.frameBytes * s.frameBytes));
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
-    const pa_sample_spec spec = pulseSampleSpec(m_format);
+    const pa_sample_spec sampleFormat = pulseSampleFormat(m_format);
 
     PulseLock lock(s.connection.loop());
     QString error;
     if (!s.connection.isReady()) {
         error = QStringLiteral("The sound server is no longer running.");
     } else {
-        s.stream = pa_stream_new(s.connection.context(), "Sentrel playback", &spec, nullptr);
+        s.stream = pa_stream_new(s.connection.context(), "Sentrel playback", &sampleFormat, nullptr);
         if (!s.stream) {
             error = s.connection.errorText();
         } else {

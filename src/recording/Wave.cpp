@@ -23,31 +23,6 @@ QString expand(const QString &name) {
     return name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
 }
 
-// Header with zero sizes: "RIFF" 0 "WAVE", the "fmt " chunk, "data" 0.
-QByteArray headerBytes(const WaveFormat &f) {
-    QByteArray h;
-    h.append("RIFF", 4);
-    riff::putU32(h, 0);
-    h.append("WAVE", 4);
-    h.append("fmt ", 4);
-    const uint32_t fmtSize = f.isPcm() ? 16u : 18u + f.cbSize();
-    riff::putU32(h, fmtSize);
-    riff::putU16(h, f.formatTag);
-    riff::putU16(h, f.channels);
-    riff::putU32(h, f.samplesPerSec);
-    riff::putU32(h, f.avgBytesPerSec);
-    riff::putU16(h, f.blockAlign);
-    riff::putU16(h, f.bitsPerSample);
-    if (!f.isPcm()) {
-        riff::putU16(h, f.cbSize());
-        h.append(f.extra);
-        if (fmtSize & 1)
-            h.append('\0');
-    }
-    h.append("data", 4);
-    riff::putU32(h, 0);
-    return h;
-}
 
 bool writeAll(QFile &file, const QByteArray &bytes) {
     return file.write(bytes) == bytes.size();
@@ -77,6 +52,31 @@ bool writeU32At(QFile &file, qint64 pos, qint64 value) {
 }
 
 }  // namespace
+
+QByteArray WaveHeaderBytes(const WaveFormat &f) {
+    QByteArray h;
+    h.append("RIFF", 4);
+    riff::putU32(h, 0);
+    h.append("WAVE", 4);
+    h.append("fmt ", 4);
+    const uint32_t fmtSize = f.isPcm() ? 16u : 18u + f.cbSize();
+    riff::putU32(h, fmtSize);
+    riff::putU16(h, f.formatTag);
+    riff::putU16(h, f.channels);
+    riff::putU32(h, f.samplesPerSec);
+    riff::putU32(h, f.avgBytesPerSec);
+    riff::putU16(h, f.blockAlign);
+    riff::putU16(h, f.bitsPerSample);
+    if (!f.isPcm()) {
+        riff::putU16(h, f.cbSize());
+        h.append(f.extra);
+        if (fmtSize & 1)
+            h.append('\0');
+    }
+    h.append("data", 4);
+    riff::putU32(h, 0);
+    return h;
+}
 
 TMMWave::TMMWave() = default;
 
@@ -174,7 +174,7 @@ void TMMWave::create(const QString &name, const WaveFormat &format) {
     if (!OpenRegularFile(m_file, path, QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)
              .isEmpty())
         fail(kUnableToCreate);
-    const QByteArray header = headerBytes(format);
+    const QByteArray header = WaveHeaderBytes(format);
     if (!writeAll(m_file, header))
         fail(kUnableToCreate);
     try {

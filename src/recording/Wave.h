@@ -150,3 +150,7 @@ private:
 
     QFile m_reader;  // opened when audio is read
 };
+
+// The header of a wave file with zero sizes: "RIFF" 0 "WAVE", the "fmt " chunk, "data" 0. The
+// RIFF size is at offset 4, the data size in the last four bytes.
+QByteArray WaveHeaderBytes(const WaveFormat &format);
