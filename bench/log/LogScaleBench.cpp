@@ -36,6 +36,7 @@ public:
     void noticeBox(const QString &) override { ++messages; }
     QString openFileName(const FileDialogSpec &) override { return openFile; }
     QString saveFileName(const FileDialogSpec &) override { return {}; }
+    QString existingFolder(const FileDialogSpec &) override { return {}; }
 };
 
 QString time(qint64 ms) {

@@ -43,6 +43,7 @@ public:
     }
     QString openFileName(const FileDialogSpec &) override { return openFile; }
     QString saveFileName(const FileDialogSpec &) override { return {}; }
+    QString existingFolder(const FileDialogSpec &) override { return {}; }
 };
 
 class IdleLauncher final : public DesktopLauncher {

@@ -74,3 +74,7 @@ QString QtDialogs::saveFileName(const FileDialogSpec &dialog) {
     return QFileDialog::getSaveFileName(m_parent, dialog.title, dialog.directory, dialog.filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
+
+QString QtDialogs::existingFolder(const FileDialogSpec &dialog) {
+    return QFileDialog::getExistingDirectory(m_parent, dialog.title, dialog.directory);
+}

@@ -20,6 +20,7 @@ public:
     QString openFileName(const FileDialogSpec &dialog) override;
     // Asks no overwrite question of its own: the caller asks its own.
     QString saveFileName(const FileDialogSpec &dialog) override;
+    QString existingFolder(const FileDialogSpec &dialog) override;
 
 private:
     QPointer<QWidget> m_parent;

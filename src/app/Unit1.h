@@ -374,6 +374,10 @@ public:
     void PlayCallOnly1Click(QObject *Sender);
     void Timeline1Click(QObject *Sender);
     void ExportLabels1Click(QObject *Sender);
+    // Export Calls: each call of the Playback area's recording into a WAV file of its own in
+    // a folder the user picks, with the index calls.csv (log/ui/Unit1LogExport.cpp).
+    QAction *ExportCalls1 = nullptr;
+    void ExportCalls1Click(QObject *Sender);
     // Enter on a log window row does what a double-click does.
     void LogWinKeyPress(QObject *Sender, int Key);
     void EnableCallStepping(bool on);

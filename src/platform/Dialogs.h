@@ -27,4 +27,7 @@ public:
     // Chosen path, or an empty text when the user cancelled.
     virtual QString openFileName(const FileDialogSpec &dialog) = 0;
     virtual QString saveFileName(const FileDialogSpec &dialog) = 0;
+    // Chosen existing folder (`dialog.directory` is where it starts; the filter is not used),
+    // or an empty text when the user cancelled.
+    virtual QString existingFolder(const FileDialogSpec &dialog) = 0;
 };

@@ -2,6 +2,7 @@
 #include "vox/VoxCommand.h"
 
 #include "log/LogText.h"
+#include "log/SplitCommand.h"
 #include "platform/AppError.h"
 #include "shell/AppSettings.h"
 #include "shell/RegularFile.h"
@@ -125,7 +126,12 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
     const QCommandLineOption noLog(QStringLiteral("no-log"), QStringLiteral("Write no activity log."));
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("Replace OUTPUT and its log when they exist."));
-    for (const QCommandLineOption *o : {&help, &version, &trigger, &decay, &format, &start, &noLog, &force})
+    const QCommandLineOption split(
+        QStringLiteral("split"),
+        QStringLiteral("sentrel-vox --split RECORDING.wav FOLDER: write each call of the recording's activity log "
+                       "(RECORDING.log) to a WAV file of its own in FOLDER, named by its date and time, with the "
+                       "index calls.csv; existing files are kept (a taken name gets -2, -3...)."));
+    for (const QCommandLineOption *o : {&help, &version, &trigger, &decay, &format, &start, &noLog, &force, &split})
         parser.addOption(*o);
     parser.addPositionalArgument(QStringLiteral("INPUT"),
                                  QStringLiteral("The recording: WAV, FLAC, MP3, Ogg or any file FFmpeg reads."));
@@ -140,7 +146,8 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
         return usage(parser.errorText());
     if (parser.isSet(help)) {
         const QString text = parser.helpText();
-        print(out, QStringLiteral("Usage: ") + program + QStringLiteral(" [options] INPUT OUTPUT.wav")
+        print(out, QStringLiteral("Usage: ") + program + QStringLiteral(" [options] INPUT OUTPUT.wav\n       ") + program
+                       + QStringLiteral(" --split RECORDING.wav FOLDER")
                        + text.mid(text.indexOf(QLatin1Char('\n'))));
         return VoxExit::Done;
     }
@@ -161,6 +168,14 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
         return VoxExit::Done;
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(split)) {
+        for (const QCommandLineOption *o : {&trigger, &decay, &format, &start, &noLog, &force})
+            if (parser.isSet(*o))
+                return usage(QStringLiteral("--split takes no --") + o->names().constLast());
+        if (files.size() != 2)
+            return usage(QStringLiteral("--split needs a RECORDING.wav and a FOLDER"));
+        return RunSplitCommand(program, files[0], files[1], out, err, terminal) == 0 ? VoxExit::Done : VoxExit::Failed;
+    }
     if (files.size() != 2)
         return usage(QStringLiteral("an INPUT and an OUTPUT.wav are needed"));
 

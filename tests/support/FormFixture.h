@@ -65,6 +65,7 @@ public:
     void noticeBox(const QString &message) override { notices.append(message); }
     QString openFileName(const FileDialogSpec &dialog) override { return nextFile(dialog); }
     QString saveFileName(const FileDialogSpec &dialog) override { return nextFile(dialog); }
+    QString existingFolder(const FileDialogSpec &dialog) override { return nextFile(dialog); }
 
 private:
     QString nextFile(const FileDialogSpec &dialog) {

@@ -53,12 +53,14 @@ void TForm1::BuildCallCommands() {
     Timeline1 = item(QStringLiteral("Activity &Timeline"), QKeySequence(Qt::CTRL | Qt::Key_T), &TForm1::Timeline1Click);
     ExportLabels1 = item(QStringLiteral("Export &Labels"), QKeySequence(Qt::CTRL | Qt::Key_E),
                          &TForm1::ExportLabels1Click);
+    ExportCalls1 = item(QStringLiteral("E&xport Calls"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+                        &TForm1::ExportCalls1Click);
     EnableCallStepping(false);
 
     LogWinMenu = new QMenu(LogWin);
     LogWinMenu->addActions({PlayCallOnly1, NextCall1, PreviousCall1});
     LogWinMenu->addSeparator();
-    LogWinMenu->addActions({Timeline1, ExportLabels1});
+    LogWinMenu->addActions({Timeline1, ExportLabels1, ExportCalls1});
     LogWin->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LogWin, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         // The row under the mouse becomes the selected one, as a left click would make it.
