@@ -60,16 +60,28 @@ public:
             return;
         for (const QString &path : m_files)
             QFile::remove(path);
-        if (!m_madeFolder.isEmpty())
-            QDir().rmdir(m_madeFolder);
+        for (const QString &folder : m_madeFolders)
+            QDir().rmdir(folder);
     }
-    void madeFolder(const QString &path) { m_madeFolder = path; }
+    // Makes the folder and those above it that are missing; false when it cannot.
+    bool makeFolder(const QString &path) {
+        QStringList missing;  // deepest first
+        for (QFileInfo at(QDir::cleanPath(path)); !at.exists() && !at.isSymLink();
+             at = QFileInfo(at.absolutePath())) {
+            missing << at.absoluteFilePath();
+            if (at.isRoot() || at.absolutePath() == at.absoluteFilePath())
+                break;
+        }
+        const bool made = QDir().mkpath(path);
+        m_madeFolders << missing;
+        return made;
+    }
     void add(const QString &path) { m_files << path; }
     void keep() { m_kept = true; }
 
 private:
     QStringList m_files;
-    QString m_madeFolder;
+    QStringList m_madeFolders;  // deepest first
     bool m_kept = false;
 };
 
@@ -219,9 +231,8 @@ CallExportResult ExportCalls(const QString &recordingPath, const QString &folder
     if (folderInfo.exists() && !folderInfo.isDir())
         throw AppError(QStringLiteral("%1: is not a folder").arg(folderPath));
     if (!folderInfo.exists()) {
-        if (!QDir().mkpath(folderPath))
+        if (!undo.makeFolder(folderInfo.absoluteFilePath()))
             throw AppError(QStringLiteral("%1: the folder cannot be made").arg(folderPath));
-        undo.madeFolder(folderInfo.absoluteFilePath());
     }
     const QDir folder(folderInfo.absoluteFilePath());
 

@@ -4,3 +4,7 @@ sentrel_test(log_test
           ${CMAKE_CURRENT_LIST_DIR}/LogTextTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/LogCallsTest.cpp
   LIBS sentrel_log)
+sentrel_test(call_export_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CallExportTest.cpp
+  LIBS sentrel_log sentrel_recording)
+add_dependencies(call_export_test sentrel-vox)
