@@ -23,7 +23,9 @@ constexpr qint64 kCopyChunk = 256 * 1024;
 // Names tried for one stem before giving up: far beyond any real folder.
 constexpr int kMaxSuffix = 100000;
 
-bool isMpeg(const WaveFormat &f) { return f.formatTag == kTagMpeg || f.formatTag == kTagMpegLayer3; }
+bool isMpeg(const WaveFormat &f) {
+    return f.formatTag == kTagMpeg || f.formatTag == kTagMpegLayer3;
+}
 
 // The length of the Layer III frame whose header starts at `h` (4 bytes), 0 when it is none.
 qint64 layer3FrameLength(const unsigned char *h) {
@@ -104,7 +106,8 @@ QString claimFreeName(const QDir &folder, const QString &stem, const QString &ex
         throw AppError(QStringLiteral("%1: cannot write into this folder: %2")
                            .arg(QDir::toNativeSeparators(folder.path()), f.errorString()));
     }
-    throw AppError(QStringLiteral("%1: no free name for %2").arg(QDir::toNativeSeparators(folder.path()), stem + ext));
+    throw AppError(
+        QStringLiteral("%1: no free name for %2").arg(QDir::toNativeSeparators(folder.path()), stem + ext));
 }
 
 QString secondsText(qint64 ms) {
@@ -113,7 +116,9 @@ QString secondsText(qint64 ms) {
 
 }  // namespace
 
-QString LogBesideRecording(const QString &recordingPath) { return ChangeFileExt(recordingPath, QStringLiteral(".log")); }
+QString LogBesideRecording(const QString &recordingPath) {
+    return ChangeFileExt(recordingPath, QStringLiteral(".log"));
+}
 
 QString CallFileStem(const LogCall &call, int number, const QLocale &locale) {
     const QDateTime at = ReadLogWallClock(call.date, call.time, locale);
@@ -126,8 +131,8 @@ AudioSpan CallAudioSpan(const WaveFormat &format, qint64 dataSize, qint64 startM
                         const QVector<qint64> &frameStarts) {
     // The byte where a moment lies, as the recorder counts bytes and milliseconds.
     const auto byteAt = [&](qint64 ms) {
-        return waveunits::mulDivRound(waveunits::msToSamples(std::max<qint64>(0, ms), format), format.avgBytesPerSec,
-                                      format.samplesPerSec);
+        return waveunits::mulDivRound(waveunits::msToSamples(std::max<qint64>(0, ms), format),
+                                      format.avgBytesPerSec, format.samplesPerSec);
     };
     qint64 begin = std::clamp<qint64>(byteAt(startMs), 0, dataSize);
     qint64 end = std::clamp<qint64>(byteAt(std::max(startMs, endMs)), begin, dataSize);
@@ -197,8 +202,8 @@ CallExportResult ExportCalls(const QString &recordingPath, const QString &folder
 
     const WaveFormat &format = wave->format;
     const qint64 lengthMs = waveunits::samplesToMs(wave->sampleCount, format);
-    const QVector<qint64> frames = isMpeg(format) ? MpegFrameStarts(source, wave->dataOffset, wave->dataSize)
-                                                  : QVector<qint64>();
+    const QVector<qint64> frames =
+        isMpeg(format) ? MpegFrameStarts(source, wave->dataOffset, wave->dataSize) : QVector<qint64>();
     struct Planned {
         LogCall call;
         int number;
@@ -220,10 +225,11 @@ CallExportResult ExportCalls(const QString &recordingPath, const QString &folder
         total += span.end - span.begin;
     }
     if (plan.isEmpty())
-        throw AppError(QStringLiteral("%1: none of the log's %2 call(s) lies within the recording's %3 ms of audio")
-                           .arg(logPath)
-                           .arg(calls.size())
-                           .arg(lengthMs));
+        throw AppError(
+            QStringLiteral("%1: none of the log's %2 call(s) lies within the recording's %3 ms of audio")
+                .arg(logPath)
+                .arg(calls.size())
+                .arg(lengthMs));
 
     // The folder.
     Undo undo;
@@ -240,7 +246,8 @@ CallExportResult ExportCalls(const QString &recordingPath, const QString &folder
     qint64 done = 0;
     QByteArray buffer;
     for (const Planned &p : plan) {
-        const QString path = claimFreeName(folder, CallFileStem(p.call, p.number, locale), QStringLiteral(".wav"), undo);
+        const QString path =
+            claimFreeName(folder, CallFileStem(p.call, p.number, locale), QStringLiteral(".wav"), undo);
         TMMWave out;
         out.create(path, format);
         for (qint64 at = p.span.begin; at < p.span.end;) {
@@ -249,7 +256,8 @@ CallExportResult ExportCalls(const QString &recordingPath, const QString &folder
                 throw AppError(QStringLiteral("%1: %2").arg(recordingPath, source.errorString()));
             buffer = source.read(count);
             if (buffer.size() != count)
-                throw AppError(QStringLiteral("%1: the audio could not be read: %2").arg(recordingPath, source.errorString()));
+                throw AppError(QStringLiteral("%1: the audio could not be read: %2")
+                                   .arg(recordingPath, source.errorString()));
             if (out.write(buffer) != count)
                 throw AppError(QStringLiteral("%1: %2").arg(path, out.writeError()));
             at += count;
@@ -263,20 +271,22 @@ CallExportResult ExportCalls(const QString &recordingPath, const QString &folder
         out.close();
         if (!out.writeError().isEmpty())
             throw AppError(QStringLiteral("%1: %2").arg(path, out.writeError()));
-        result.files.append({QFileInfo(path).fileName(), p.call, p.call.startMs, p.endMs, p.span.end - p.span.begin});
+        result.files.append(
+            {QFileInfo(path).fileName(), p.call, p.call.startMs, p.endMs, p.span.end - p.span.begin});
     }
 
     // The index.
-    result.indexPath = claimFreeName(folder, QString::fromLatin1(kCallIndexStem), QStringLiteral(".csv"), undo);
+    result.indexPath =
+        claimFreeName(folder, QString::fromLatin1(kCallIndexStem), QStringLiteral(".csv"), undo);
     QString text = QString::fromLatin1(kCallIndexHeader) + QStringLiteral("\r\n");
     for (const ExportedCall &e : result.files) {
         const QDateTime at = ReadLogWallClock(e.call.date, e.call.time, locale);
         const QString date = at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd")) : e.call.date;
         const QString time = at.isValid() ? at.toString(QStringLiteral("HH:mm:ss")) : e.call.time;
-        text += QStringList{csvField(e.fileName), csvField(date), csvField(time), secondsText(e.endMs - e.startMs),
-                            csvField(e.call.stamp)}
+        text += QStringList{csvField(e.fileName), csvField(date), csvField(time),
+                            secondsText(e.endMs - e.startMs), csvField(e.call.stamp)}
                     .join(u',')
-            + QStringLiteral("\r\n");
+                + QStringLiteral("\r\n");
     }
     QFile index(result.indexPath);
     const QByteArray bytes = text.toUtf8();

@@ -61,7 +61,7 @@ struct ExportedCall {
 struct CallExportResult {
     QVector<ExportedCall> files;  // in the log's order
     QString indexPath;
-    int skipped = 0;  // rows whose span lies outside the recording's audio: no file
+    int skipped = 0;         // rows whose span lies outside the recording's audio: no file
     bool cancelled = false;  // then nothing of this export is left in the folder
 };
 

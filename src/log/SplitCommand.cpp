@@ -36,7 +36,9 @@ int RunSplitCommand(const QString &program, const QString &recording, const QStr
         shownPercent = percent;
         drawnAt = clock.elapsed();
         const int filled = int(done * kWidth / total);
-        print(err, QStringLiteral("\r[%1%2] %3% ").arg(QString(filled, u'#'), QString(kWidth - filled, u' ')).arg(percent, 3));
+        print(err, QStringLiteral("\r[%1%2] %3% ")
+                       .arg(QString(filled, u'#'), QString(kWidth - filled, u' '))
+                       .arg(percent, 3));
         return true;
     };
     CallExportResult r;
@@ -53,9 +55,10 @@ int RunSplitCommand(const QString &program, const QString &recording, const QStr
     for (const ExportedCall &e : r.files)
         print(out, QStringLiteral("%1  %2\n").arg(e.fileName, FormatMilliseconds(e.endMs - e.startMs)));
     if (r.skipped > 0)
-        print(err, QStringLiteral("%1: %2 row(s) of the log lie outside the recording's audio: no file for them\n")
-                       .arg(program)
-                       .arg(r.skipped));
+        print(err,
+              QStringLiteral("%1: %2 row(s) of the log lie outside the recording's audio: no file for them\n")
+                  .arg(program)
+                  .arg(r.skipped));
     print(out, QStringLiteral("%1: %2 call(s) written, index %3\n")
                    .arg(QDir::toNativeSeparators(folder))
                    .arg(r.files.size())

@@ -128,10 +128,12 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
                                    QStringLiteral("Replace OUTPUT and its log when they exist."));
     const QCommandLineOption split(
         QStringLiteral("split"),
-        QStringLiteral("sentrel-vox --split RECORDING.wav FOLDER: write each call of the recording's activity log "
-                       "(RECORDING.log) to a WAV file of its own in FOLDER, named by its date and time, with the "
-                       "index calls.csv; existing files are kept (a taken name gets -2, -3...)."));
-    for (const QCommandLineOption *o : {&help, &version, &trigger, &decay, &format, &start, &noLog, &force, &split})
+        QStringLiteral(
+            "sentrel-vox --split RECORDING.wav FOLDER: write each call of the recording's activity log "
+            "(RECORDING.log) to a WAV file of its own in FOLDER, named by its date and time, with the "
+            "index calls.csv; existing files are kept (a taken name gets -2, -3...)."));
+    for (const QCommandLineOption *o :
+         {&help, &version, &trigger, &decay, &format, &start, &noLog, &force, &split})
         parser.addOption(*o);
     parser.addPositionalArgument(QStringLiteral("INPUT"),
                                  QStringLiteral("The recording: WAV, FLAC, MP3, Ogg or any file FFmpeg reads."));
@@ -146,7 +148,8 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
         return usage(parser.errorText());
     if (parser.isSet(help)) {
         const QString text = parser.helpText();
-        print(out, QStringLiteral("Usage: ") + program + QStringLiteral(" [options] INPUT OUTPUT.wav\n       ") + program
+        print(out, QStringLiteral("Usage: ") + program
+                       + QStringLiteral(" [options] INPUT OUTPUT.wav\n       ") + program
                        + QStringLiteral(" --split RECORDING.wav FOLDER")
                        + text.mid(text.indexOf(QLatin1Char('\n'))));
         return VoxExit::Done;
@@ -174,7 +177,8 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
                 return usage(QStringLiteral("--split takes no --") + o->names().constLast());
         if (files.size() != 2)
             return usage(QStringLiteral("--split needs a RECORDING.wav and a FOLDER"));
-        return RunSplitCommand(program, files[0], files[1], out, err, terminal) == 0 ? VoxExit::Done : VoxExit::Failed;
+        return RunSplitCommand(program, files[0], files[1], out, err, terminal) == 0 ? VoxExit::Done
+                                                                                     : VoxExit::Failed;
     }
     if (files.size() != 2)
         return usage(QStringLiteral("an INPUT and an OUTPUT.wav are needed"));

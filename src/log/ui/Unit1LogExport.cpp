@@ -32,20 +32,22 @@ void TForm1::ExportCalls1Click(QObject *) {
     progress.setMinimumDuration(1000);  // shown only when the export takes a while
     progress.setAutoReset(false);
     progress.setValue(0);
-    const CallExportResult r = ExportCalls(recording, folder, QLocale(), [&progress](qint64 done, qint64 total) {
-        progress.setValue(total > 0 ? int(done * 1000 / total) : 1000);
-        return !progress.wasCanceled();
-    });
+    const CallExportResult r =
+        ExportCalls(recording, folder, QLocale(), [&progress](qint64 done, qint64 total) {
+            progress.setValue(total > 0 ? int(done * 1000 / total) : 1000);
+            return !progress.wasCanceled();
+        });
     progress.close();
     if (r.cancelled) {
-        Seams.dialogs->messageBox(QStringLiteral("Export cancelled: no file was kept."), {}, MsgType::Information,
-                                  MsgButtons::Ok);
+        Seams.dialogs->messageBox(QStringLiteral("Export cancelled: no file was kept."), {},
+                                  MsgType::Information, MsgButtons::Ok);
         return;
     }
     QString text = QStringLiteral("%1 call(s) saved to %2, listed in %3.")
                        .arg(r.files.size())
                        .arg(QDir::toNativeSeparators(folder), QFileInfo(r.indexPath).fileName());
     if (r.skipped > 0)
-        text += QStringLiteral("\n%1 row(s) of the log lie outside the recording's audio and have no file.").arg(r.skipped);
+        text += QStringLiteral("\n%1 row(s) of the log lie outside the recording's audio and have no file.")
+                    .arg(r.skipped);
     Seams.dialogs->messageBox(text, {}, MsgType::Information, MsgButtons::Ok);
 }
