@@ -220,8 +220,8 @@ TEST_F(CallsWindow, TheLogWindowsContextMenuOffersTheCallCommands) {
     for (QAction *a : form->LogWinMenu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"Play This &Call Only", "N&ext Call", "&Previous Call", "Activity &Timeline",
-                                  "Export &Labels"}));
+    EXPECT_EQ(texts, (QStringList{"Play This &Call Only", "N&ext Call", "&Previous Call",
+                                  "Activity &Timeline", "Export &Labels", "E&xport Calls"}));
     EXPECT_EQ(form->LogWin->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 

@@ -7,3 +7,7 @@ sentrel_test(calls_window_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CallsWindowTest.cpp
   LIBS sentrel_window
   GUI)
+sentrel_test(export_calls_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExportCallsWindowTest.cpp
+  LIBS sentrel_window
+  GUI)
