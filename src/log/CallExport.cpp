@@ -249,7 +249,11 @@ CallExportResult ExportCalls(const QString &recordingPath, const QString &folder
         const QString path =
             claimFreeName(folder, CallFileStem(p.call, p.number, locale), QStringLiteral(".wav"), undo);
         TMMWave out;
-        out.create(path, format);
+        try {
+            out.create(path, format);
+        } catch (const AppError &e) {
+            throw AppError(QStringLiteral("%1: %2").arg(path, e.message()));
+        }
         for (qint64 at = p.span.begin; at < p.span.end;) {
             const qint64 count = std::min(kCopyChunk, p.span.end - at);
             if (!source.seek(wave->dataOffset + at))

@@ -53,7 +53,7 @@ public:
     QStringList notices;                  // every non-modal error box, in order
     QList<FileDialogSpec> fileDialogs;    // every file dialog asked for
     QQueue<MsgResult> answers;            // Yes/No answers; empty: No
-    QQueue<QString> fileNames;            // chosen files; empty: cancelled
+    QQueue<QString> fileNames;            // chosen files and folders; empty: cancelled
 
     MsgResult messageBox(const QString &text, const QString &caption, MsgType type, MsgButtons buttons) override {
         messages.append({text, caption, type, buttons});
