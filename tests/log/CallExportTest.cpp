@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -426,6 +427,9 @@ TEST_F(CallExport, BadInputsAreRefusedWithTheirMessages) {
     writeBytes(path(QStringLiteral("short.wav")), fileBytes(path(QStringLiteral("rec.wav"))).left(44 + 2000));
     writeLog(path(QStringLiteral("short.log")), {row("09:30:00", "0:03.000", "0:03.500")});
     writeBytes(path(QStringLiteral("afile")), "a file");
+    // A FIFO in the recording's place is refused at once, never waited on.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path(QStringLiteral("fifo.wav"))).constData(), 0600), 0);
+    writeLog(path(QStringLiteral("fifo.log")), kItems);
     const QString locked = path(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkpath(locked));
     const bool canLock = lockFolder(locked);
@@ -435,6 +439,7 @@ TEST_F(CallExport, BadInputsAreRefusedWithTheirMessages) {
         const char *says;
     } cases[] = {
         {path(QStringLiteral("missing.wav")), out(), "missing.wav: No such file"},
+        {path(QStringLiteral("fifo.wav")), out(), "fifo.wav: Not a regular file"},
         {path(QStringLiteral("alone.wav")), out(), "no activity log beside the recording (alone.log)"},
         {path(QStringLiteral("notes.wav")), out(), "notes.wav: not a readable WAV file"},
         {path(QStringLiteral("quiet.wav")), out(), "quiet.log: the log has no calls"},
