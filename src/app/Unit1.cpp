@@ -56,6 +56,7 @@ TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     BuildFormatStage();  // formats: encoding stage of the input
     BuildPlayer();
     BuildCallCommands();
+    BuildSettingsMenus();
     ApplyDesktopSettings();
     BuildVolume();
     Guarded([this] { FormCreate(this); });
