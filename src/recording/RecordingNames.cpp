@@ -52,8 +52,9 @@ QString monthAlternatives(const QLocale &locale) {
         for (int m = 1; m <= 12; ++m) {
             const QString part = DatedNameDatePart(QDate(2000, m, 1), l);
             const QString month = part.mid(2, part.size() - 2 - 5);  // "01" + month + "2000-"
-            if (!month.isEmpty() && !months.contains(month))
-                months.append(QRegularExpression::escape(month));
+            const QString escaped = QRegularExpression::escape(month);
+            if (!month.isEmpty() && !months.contains(escaped))
+                months.append(escaped);
         }
     }
     return months.join(u'|');
@@ -61,17 +62,20 @@ QString monthAlternatives(const QLocale &locale) {
 
 }  // namespace
 
-QString RecordingBaseOf(const QString &fileName, const QLocale &locale) {
-    const QRegularExpression iso(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}_\\d{6}Z?(?:-\\d+)?)\\.(?:wav|log|labels\\.txt)$"));
-    QRegularExpressionMatch m = iso.match(fileName);
-    if (m.hasMatch())
-        return m.captured(1);
-    const QRegularExpression dated(
-        QStringLiteral("^(\\d{2}(?:%1)\\d{4}-\\d{6}Z?(?:-\\d+)?)\\.(?:wav|log|labels\\.txt)$")
-            .arg(monthAlternatives(locale)));
-    m = dated.match(fileName);
+RecordingNamePattern::RecordingNamePattern(const QLocale &locale)
+    : m_iso(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}_\\d{6}Z?(?:-\\d+)?)\\.(?:wav|log|labels\\.txt)$")),
+      m_dated(QStringLiteral("^(\\d{2}(?:%1)\\d{4}-\\d{6}Z?(?:-\\d+)?)\\.(?:wav|log|labels\\.txt)$")
+                  .arg(monthAlternatives(locale))) {}
+
+QString RecordingNamePattern::baseOf(const QString &fileName) const {
+    QRegularExpressionMatch m = m_iso.match(fileName);
+    if (!m.hasMatch())
+        m = m_dated.match(fileName);
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString RecordingBaseOf(const QString &fileName, const QLocale &locale) {
+    return RecordingNamePattern(locale).baseOf(fileName);
 }
 
 QString FreeRecordingBase(const QString &base, const std::function<bool(const QString &path)> &exists) {

@@ -7,6 +7,7 @@
 // their files alike.
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 #include <functional>
 
@@ -48,6 +49,16 @@ QString RecordingBaseName(const QDateTime &now, const RecordingNameOptions &opti
 // dated form's month is one of `locale`'s or English's short month names. Returns the base
 // name (without extension), or an empty text when the name is not one of ours.
 QString RecordingBaseOf(const QString &fileName, const QLocale &locale = QLocale());
+
+// RecordingBaseOf with its patterns built once, for looking at many names.
+class RecordingNamePattern {
+public:
+    explicit RecordingNamePattern(const QLocale &locale = QLocale());
+    QString baseOf(const QString &fileName) const;
+
+private:
+    QRegularExpression m_iso, m_dated;
+};
 
 // A base name that no earlier recording uses: `base` itself when neither base + ".wav" nor
 // base + ".log" exists, else base + "-2", base + "-3", ... Dated names have one-second

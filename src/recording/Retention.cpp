@@ -72,10 +72,11 @@ QList<RetentionRemoval> Retention::plan(const QDateTime &now) const {
     if (!m_limits.active())
         return {};
     const QDir dir(m_folder);
+    const RecordingNamePattern ours(m_locale);
     QMap<QString, Recording> byBase;
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &name : names) {
-        const QString base = RecordingBaseOf(name, m_locale);
+        const QString base = ours.baseOf(name);
         if (base.isEmpty())
             continue;
         const QString path = dir.absoluteFilePath(name);

@@ -91,8 +91,6 @@ void TForm1::ApplyFileNames() {
     IsoNames1->setChecked(o.iso);
     UtcNames1->setChecked(o.utc);
     Log.UtcTimes = o.utc;
-    // The log's date and time fields follow at once.
-    Timer4Timer(nullptr);
 }
 
 void TForm1::ApplyKeepRecordings() {
@@ -118,6 +116,8 @@ void TForm1::FileNames1Click(QObject *Sender) {
 void TForm1::UtcNames1Click(QObject *) {
     FileTimes = NameOptions().utc ? kLocalFileTimes : kUtcFileTimes;
     ApplyFileNames();
+    // The log's date and time fields follow at once.
+    Timer4Timer(nullptr);
 }
 
 namespace {
