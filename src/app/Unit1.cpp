@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +57,7 @@ TForm1::TForm1(const TForm1Seams &seams, QWidget *parent)
     BuildFormatStage();  // formats: encoding stage of the input
     BuildPlayer();
     BuildCallCommands();
+    BuildSettingsMenus();
     ApplyDesktopSettings();
     BuildVolume();
     Guarded([this] { FormCreate(this); });
@@ -648,15 +650,17 @@ namespace {
 QDateTime NextSecond(const QDateTime &t) { return t.addMSecs(1000 - t.time().msec()); }
 
 // The next moment after `t` at which the clock's minutes and seconds read `secondOfHour`
-// (0 for "00:00"), in local time.
+// (0 for "00:00"), in local time or in UTC, whichever comes first: files named in UTC change
+// at the UTC hour, which in some zones falls at half past the local one.
 QDateTime NextSecondOfHour(const QDateTime &t, int secondOfHour) {
-    const QDateTime local = t.toLocalTime();
-    const QTime time = local.time();
-    const int now = time.minute() * 60 + time.second();
-    int ahead = (secondOfHour - now + 3600) % 3600;
-    if (ahead == 0)
-        ahead = 3600;
-    return t.addMSecs(qint64(ahead) * 1000 - time.msec());
+    const auto next = [&](const QTime &time) {
+        const int now = time.minute() * 60 + time.second();
+        int ahead = (secondOfHour - now + 3600) % 3600;
+        if (ahead == 0)
+            ahead = 3600;
+        return t.addMSecs(qint64(ahead) * 1000 - time.msec());
+    };
+    return std::min(next(t.toLocalTime().time()), next(t.toUTC().time()));
 }
 
 // NextSecondOfHour as a heartbeat rule: it is asked at every beat, and the local time costs a

@@ -28,10 +28,12 @@
 #include "prefix/PrefixTables.h"
 #include "prefix/ui/ListFilesWatch.h"
 #include "platform/Dialogs.h"
+#include "recording/RecordingNames.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
 #include "recording/ui/MMConnector.h"
 #include "shell/SettingsStore.h"
+#include "shell/StoredSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,7 +242,41 @@ public:
     // True once an exit (Exit1Click, FormClose or EndSession) has saved the settings and
     // released the input.
     bool ExitDone = false;
+    // The stored settings, each once: name, how it is read, its fallback, and how this
+    // window gives, takes and restores it. LoadSettings, SavetoRegistry and
+    // Restoreprogramdefaults1Click walk it.
+    StoredSettingsTable StoredSettings();
     void SetStatusPanel(int index, const QString &text);
+
+    // ---- File names and kept recordings (shell/ui/Unit1Settings.cpp) ----
+    // Settings > File names: "Dated" (15Dec2026-203012.wav) or "ISO" (2026-12-15_203012.wav),
+    // in "Local" time or "UTC" (the time followed by "Z"; the log's dates and times in UTC
+    // too). Stored as "File Names" and "File Times"; for the next recording.
+    QString FileNames = kDatedFileNames;
+    QString FileTimes = kLocalFileTimes;
+    RecordingNameOptions NameOptions() const;
+    // Settings > Keep recordings: the recordings of the folder kept under a size (GB) and/or
+    // an age (days); "0" for no limit, both "0" (the default) for off. Stored as
+    // "Keep Size GB" and "Keep Days".
+    QString KeepSizeGB = QStringLiteral("0");
+    QString KeepDays = QStringLiteral("0");
+    QMenu *FileNames1 = nullptr, *KeepRecordings1 = nullptr;
+    QAction *DatedNames1 = nullptr, *IsoNames1 = nullptr, *UtcNames1 = nullptr;
+    QList<QAction *> KeepSizeItems, KeepAgeItems;  // data(): the stored text of the choice
+    void BuildSettingsMenus();
+    void FileNames1Click(QObject *Sender);  // Sender: DatedNames1 or IsoNames1
+    void UtcNames1Click(QObject *Sender);
+    void KeepSize1Click(QObject *Sender);  // Sender: one of KeepSizeItems
+    void KeepAge1Click(QObject *Sender);   // Sender: one of KeepAgeItems
+    // The menu ticks (and the log's time) from the texts.
+    void ApplyFileNames();
+    void ApplyKeepRecordings();
+    // While recording, the folder's recordings are brought within the limits when the file
+    // changes (Record, the hourly change) and once an hour; Timer2's tick asks.
+    void KeepRecordingsTick();
+    QString KeptForFile;  // the recording for which the limits were last applied
+    QDateTime KeptAt;     // and when
+
     QString StatusPanel(int index) const;
 
     // ---- Recording (recording/ui/Unit1Recording.cpp) ----

@@ -8,13 +8,13 @@
 #include <QTime>
 
 // True when an hour has begun since the file that is being recorded was opened at `opened`
-// (local times): the file is changed once per hour, a tick that comes late changes it late
-// rather than an hour late, and a file opened within an hour's first second is not changed
-// until the next hour.
+// (both in the time the files are named in, local or UTC): the file is changed once per hour, a tick that
+// comes late changes it late rather than an hour late, and a file opened within an hour's first second is not
+// changed until the next hour.
 inline bool HourlyChangeDue(const QDateTime &opened, const QDateTime &now) {
     if (!opened.isValid() || !now.isValid())
         return false;
-    const QDateTime hourStart(now.date(), QTime(now.time().hour(), 0));
+    const QDateTime hourStart(now.date(), QTime(now.time().hour(), 0), now.timeSpec());
     return opened < hourStart && hourStart <= now;
 }
 

@@ -48,7 +48,7 @@ void ActivityLog::createWithHeader(const char *header) {
         OpenRegularFile(f, LogPath, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     if (!reason.isEmpty())
         throw logError(LogPath, reason);
-    const QByteArray text = QByteArray(header) + kLineEnd + kLineEnd;
+    const QByteArray text = QByteArray(header) + (UtcTimes ? kUtcHeaderNote : "") + kLineEnd + kLineEnd;
     qint64 done = 0;
     while (done < text.size()) {
         const qint64 n = f.write(text.constData() + done, text.size() - done);

@@ -24,6 +24,8 @@
 inline constexpr char kLogHeader[] = "Date,       Time,      Start,     Finish,     Duration";
 inline constexpr char kOverwriteLogHeader[] =
     "Date,         Time,        Start,       Finish,      Duration";
+// Added to the header line of a log whose dates and times are in UTC.
+inline constexpr char kUtcHeaderNote[] = ",   times in UTC";
 inline constexpr char kStampPrefix[] = "Activity: ";
 inline constexpr int kBurstTextMaxLength = 20;
 
@@ -57,6 +59,8 @@ public:
     QString BurstDurationText; // FormatMilliseconds(BurstEndMs - BurstStartMs)
     QString PendingStamp;      // stamp waiting for the next burst; empty when none
     qint32 LogRowsBefore = 0;  // LogWin's item count just before a row was completed
+    // The rows' dates and times are in UTC: the header line of a log made from now on says so.
+    bool UtcTimes = false;
 
     // LogPath := LogPath with ".log"; creates or truncates that file with the 54-character
     // header and an empty line. Throws AppError.

@@ -150,8 +150,10 @@ void TForm1::CreatenewFileeveryHour1Click(QObject *) {
 void TForm1::OnHourTimer(QObject *) {
     if (!StopBtn->isEnabled() || !WaveFile1->isOpened())
         return;
+    // The hour is the hour of the time the files are named in.
     const QDateTime now = Seams.clock->now();
-    if (HourlyChangeDue(HourlyCountsFrom, now))
+    if (HourlyChangeDue(RecordingNameTime(HourlyCountsFrom, NameOptions()),
+                        RecordingNameTime(now, NameOptions())))
         ChangeHourlyFile(now);
 }
 
@@ -191,8 +193,9 @@ void TForm1::ChangeHourlyFile(const QDateTime &now) {
         QFile::remove(oldPath);
     // The next file, dated for the hour's first second.
     FileNameMode = 0;
-    Datelbl = DatedNameDatePart(now.date());
-    Timelbl = DatedNameTimePart(HourlyFileTime(now));
+    const QDateTime named = RecordingNameTime(now, NameOptions());
+    Datelbl = RecordingNameDatePart(named.date(), NameOptions());
+    Timelbl = RecordingNameTimePart(HourlyFileTime(named), NameOptions());
     const QString base = FreeRecordingBase(Datelbl + Timelbl);
     WaveFile1->Wave().setFileName(base + QStringLiteral(".wav"));
     LogPath = base;
@@ -233,6 +236,8 @@ void TForm1::ChangeHourlyFile(const QDateTime &now) {
             logError = e.message();
         }
     }
+    // The folder is kept within its limits for the new file.
+    KeepRecordingsTick();
     if (!logError.isEmpty())
         throw AppError(logError);
 }

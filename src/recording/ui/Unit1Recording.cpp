@@ -143,9 +143,9 @@ void TForm1::NameNextRecording(bool programmed) {
         return;
     enableTimer(Timer2);
     enableTimer(PosTimer);
-    const QDateTime now = Seams.clock->now();
-    Datelbl = DatedNameDatePart(now.date());
-    Timelbl = DatedNameTimePart(now.time());
+    const QDateTime now = RecordingNameTime(Seams.clock->now(), NameOptions());
+    Datelbl = RecordingNameDatePart(now.date(), NameOptions());
+    Timelbl = RecordingNameTimePart(now.time(), NameOptions());
     On1->setEnabled(false);
     Off1->setEnabled(false);
     // Arming a programmed event has disabled the log window already.
@@ -631,6 +631,7 @@ void TForm1::Timer1Timer(QObject *) {
 void TForm1::Timer2Timer(QObject *) {
     filehour = Seams.clock->now().time().toString(QStringLiteral("mm:ss"));
     Diskfree();
+    KeepRecordingsTick();
 }
 
 void TForm1::Diskfree() {
@@ -660,12 +661,21 @@ void TForm1::ShowRecordStatus(const QString &state) {
 void TForm1::Timer4Timer(QObject *) {
     const QDateTime now = Seams.clock->now();
     const QLocale locale;
-    DateLbl2 = locale.toString(now.date(), QLocale::ShortFormat);
-    TimeLbl2 = LongTimeText(now.time(), locale);
+    const QString dateText = locale.toString(now.date(), QLocale::ShortFormat);
+    const QString timeText = LongTimeText(now.time(), locale);
+    // The log's date and time are in the time the recordings are named in.
+    if (NameOptions().utc) {
+        const QDateTime utc = now.toUTC();
+        DateLbl2 = locale.toString(utc.date(), QLocale::ShortFormat);
+        TimeLbl2 = LongTimeText(utc.time(), locale);
+    } else {
+        DateLbl2 = dateText;
+        TimeLbl2 = timeText;
+    }
     SetCaption(RecordDateLbl, locale.toString(now.date(), QStringLiteral("dd MMM yyyy")));
-    SetCaption(TimeRecordedLbl, TimeLbl2);
-    ProgramTimeLbl = TimeLbl2;
-    ProgramDateLbl = DateLbl2;
+    SetCaption(TimeRecordedLbl, timeText);
+    ProgramTimeLbl = timeText;
+    ProgramDateLbl = dateText;
     if (!EditPlayFilename->text().isEmpty()) {
         PlaybackFile1->setEnabled(true);
         SpeedButton4->setEnabled(true);

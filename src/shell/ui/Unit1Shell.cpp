@@ -102,71 +102,96 @@ void TForm1::FormCreate(QObject *Sender) {
         Seams.dialogs->errorBox(problem);
 }
 
+StoredSettingsTable TForm1::StoredSettings() {
+    using Read = StoredSetting::Read;
+    const auto text = [](QString &field) { return [&field] { return field; }; };
+    const auto take = [](QString &field) { return [&field](const QString &t) { field = t; }; };
+    return {
+        // The trigger is loaded only when the key exists (a first start keeps the design 10);
+        // the slider keeps 1..100.
+        {QStringLiteral("Trigger"), Read::ProbedWhenKeyExists, QStringLiteral("10"),
+         [this] { return QString::number(trackbar1->position()); },
+         [this](const QString &t) { trackbar1->setPosition(StrToInt(t)); },
+         [this] { trackbar1->setPosition(10); }},  // its change handler shows it in levelnum
+        // The decay reaches the level meter at start-up once the logging state is shown.
+        {QStringLiteral("Delay"), Read::Probed, QStringLiteral("1"), [this] { return EditDecay->text(); },
+         [this](const QString &t) { EditDecay->setText(t); },
+         [this] {
+             EditDecay->setText(QStringLiteral("1"));
+             MMConnector1->SetDecay(1);
+         }},
+        // The logging command does the rest when logging was off.
+        {QStringLiteral("Logging"), Read::Probed, QStringLiteral("1"), text(EditLogging), take(EditLogging),
+         [this] {
+             EditLogging = QStringLiteral("1");
+             On1Click(On1);
+         }},
+        // Rate and width come back with the recording format (Restoretopcm).
+        {QStringLiteral("Sample Rate"),
+         Read::Probed,
+         QStringLiteral("8000"),
+         text(samplerate),
+         [this](const QString &t) {
+             samplerate = t;
+             SetInputSampleRate(StrToInt(t));
+         },
+         {}},
+        {QStringLiteral("Bit Rate"),
+         Read::Plain,
+         QString(),
+         text(bitrate),
+         [this](const QString &t) {
+             bitrate = t;
+             if (bitrate == u"b16Bit")
+                 SetInputBitLength(16);
+             else if (bitrate == u"b8Bit")
+                 SetInputBitLength(8);
+         },
+         {}},
+        {QStringLiteral("ROS"), Read::Probed, QStringLiteral("0"), text(ROS), take(ROS),
+         [this] {
+             ROS = QStringLiteral("0");
+             RecordonStartup1->setChecked(false);
+             SetStatusPanel(3, QStringLiteral("Record On Startup: Disabled"));
+         }},
+        // The rollover stops as the menu command stops it.
+        {QStringLiteral("FOH"), Read::Probed, QStringLiteral("0"), text(FOH), take(FOH),
+         [this] {
+             FOH = QStringLiteral("0");
+             CreatenewFileeveryHour1->setChecked(false);
+             SetStatusPanel(4, QStringLiteral("File On Hour: Disabled"));
+             OnHour->stop();
+             OnHour2->stop();
+         }},
+        // Off unless "1"; at its default length when none is stored.
+        {QStringLiteral("PreRoll"), Read::Plain, QString(), text(PreRoll),
+         [this](const QString &t) { PreRoll = t == u"1" ? QStringLiteral("1") : QStringLiteral("0"); },
+         [this] { PreRoll = QStringLiteral("0"); }},
+        {QStringLiteral("PreRoll Length"), Read::Plain, QString::number(kDefaultPreRollMs),
+         text(PreRollLength), take(PreRollLength),
+         [this] { PreRollLength = QString::number(kDefaultPreRollMs); }},
+        {QStringLiteral("File Names"), Read::Plain, kDatedFileNames, text(FileNames), take(FileNames),
+         [this] { FileNames = kDatedFileNames; }},
+        {QStringLiteral("File Times"), Read::Plain, kLocalFileTimes, text(FileTimes), take(FileTimes),
+         [this] { FileTimes = kLocalFileTimes; }},
+        {QStringLiteral("Keep Size GB"), Read::Plain, QStringLiteral("0"), text(KeepSizeGB), take(KeepSizeGB),
+         [this] { KeepSizeGB = QStringLiteral("0"); }},
+        {QStringLiteral("Keep Days"), Read::Plain, QStringLiteral("0"), text(KeepDays), take(KeepDays),
+         [this] { KeepDays = QStringLiteral("0"); }},
+    };
+}
+
+// A value that is missing or empty loads as its default, as on a first start: a store that
+// holds no values (a first run that never reached its exit) starts like no store.
 void TForm1::LoadSettings() {
-    const QString key = QString::fromUtf16(kSettingsKey);
-    const QString sub = key + u'\\';
-    // Trigger, only when the key already exists (a first start keeps the design 10).
-    // A value that is missing or empty reads as its default, as on a first start: a store
-    // that holds no values (a first run that never reached its exit) starts like no store.
-    if (Settings.openKeyFullAccess(key)) {
-        const bool probed = Settings.createKey(sub + QStringLiteral("Trigger"));
-        const QString text = GetRegistryData(Settings, key, QStringLiteral("Trigger"));
-        trackbar1->setPosition(text.isEmpty() ? 10 : StrToInt(text));  // the slider keeps 1..100
-        if (!probed)
-            trackbar1->setPosition(10);
-    }
-    // Decay.
-    Settings.createKey(sub + QStringLiteral("Delay"));
-    EditDecay->setText(GetRegistryData(Settings, key, QStringLiteral("Delay")));
-    if (EditDecay->text().isEmpty())
-        EditDecay->setText(QStringLiteral("1"));
-    // Logging.
-    Settings.createKey(sub + QStringLiteral("Logging"));
-    EditLogging = GetRegistryData(Settings, key, QStringLiteral("Logging"));
-    if (EditLogging.isEmpty())
-        EditLogging = QStringLiteral("1");
-    // Sample rate.
-    Settings.createKey(sub + QStringLiteral("Sample Rate"));
-    samplerate = GetRegistryData(Settings, key, QStringLiteral("Sample Rate"));
-    if (samplerate.isEmpty())
-        samplerate = QStringLiteral("8000");
-    else
-        SetInputSampleRate(StrToInt(samplerate));
-    // Record on start-up.
-    Settings.createKey(sub + QStringLiteral("ROS"));
-    ROS = GetRegistryData(Settings, key, QStringLiteral("ROS"));
-    if (ROS.isEmpty())
-        ROS = QStringLiteral("0");
-    // File every hour.
-    Settings.createKey(sub + QStringLiteral("FOH"));
-    FOH = GetRegistryData(Settings, key, QStringLiteral("FOH"));
-    if (FOH.isEmpty())
-        FOH = QStringLiteral("0");
-    // Sample width, without a probe.
-    bitrate = GetRegistryData(Settings, key, QStringLiteral("Bit Rate"));
-    if (bitrate == u"b16Bit")
-        SetInputBitLength(16);
-    else if (bitrate == u"b8Bit")
-        SetInputBitLength(8);
-    // Pre-roll, without a probe: a store without the values keeps it off at 500 ms.
-    PreRoll = GetRegistryData(Settings, key, QStringLiteral("PreRoll")) == u"1" ? QStringLiteral("1")
-                                                                                : QStringLiteral("0");
-    const QString length = GetRegistryData(Settings, key, QStringLiteral("PreRoll Length"));
-    PreRollLength = length.isEmpty() ? QString::number(kDefaultPreRollMs) : length;
+    LoadStoredSettings(Settings, QString::fromUtf16(kSettingsKey), StoredSettings());
     ApplyPreRoll();
+    ApplyFileNames();
+    ApplyKeepRecordings();
 }
 
 void TForm1::SavetoRegistry() {
-    const QString key = QString::fromUtf16(kSettingsKey);
-    SetRegistryData(Settings, key, QStringLiteral("Trigger"), QString::number(trackbar1->position()));
-    SetRegistryData(Settings, key, QStringLiteral("Delay"), EditDecay->text());
-    SetRegistryData(Settings, key, QStringLiteral("Logging"), EditLogging);
-    SetRegistryData(Settings, key, QStringLiteral("Sample Rate"), samplerate);
-    SetRegistryData(Settings, key, QStringLiteral("Bit Rate"), bitrate);
-    SetRegistryData(Settings, key, QStringLiteral("ROS"), ROS);
-    SetRegistryData(Settings, key, QStringLiteral("FOH"), FOH);
-    SetRegistryData(Settings, key, QStringLiteral("PreRoll"), PreRoll);
-    SetRegistryData(Settings, key, QStringLiteral("PreRoll Length"), PreRollLength);
+    SaveStoredSettings(Settings, QString::fromUtf16(kSettingsKey), StoredSettings());
 }
 
 // Both exit paths: save, stop and close the input, end. A failed save is reported and the
@@ -221,6 +246,7 @@ void TForm1::Enablecomps() {
     Restoreprogramdefaults1->setEnabled(true);
     OpenLogFileBtn->setEnabled(true);
     SpeedButton3->setEnabled(true);
+    FileNames1->setEnabled(true);
 }
 
 void TForm1::Disablecomps() {
@@ -231,6 +257,8 @@ void TForm1::Disablecomps() {
     Restoreprogramdefaults1->setEnabled(false);
     OpenLogFileBtn->setEnabled(false);
     SpeedButton3->setEnabled(false);
+    // A recording keeps the naming and the log times it began with.
+    FileNames1->setEnabled(false);
 }
 
 void TForm1::Restoreprogramdefaults1Click(QObject *) {
@@ -239,25 +267,9 @@ void TForm1::Restoreprogramdefaults1Click(QObject *) {
                                   MsgType::Information, MsgButtons::YesNo)
         != MsgResult::Yes)
         return;
-    // The trigger's change handler shows the position in levelnum.
-    trackbar1->setPosition(10);
-    EditDecay->setText(QStringLiteral("1"));
-    MMConnector1->SetDecay(1);
-    // The logging command does the rest when logging was off.
-    EditLogging = QStringLiteral("1");
-    On1Click(On1);
-    ROS = QStringLiteral("0");
-    RecordonStartup1->setChecked(false);
-    SetStatusPanel(3, QStringLiteral("Record On Startup: Disabled"));
-    // The rollover stops as the menu command stops it.
-    FOH = QStringLiteral("0");
-    CreatenewFileeveryHour1->setChecked(false);
-    SetStatusPanel(4, QStringLiteral("File On Hour: Disabled"));
-    OnHour->stop();
-    OnHour2->stop();
-    // Pre-roll off, at its default length.
-    PreRoll = QStringLiteral("0");
-    PreRollLength = QString::number(kDefaultPreRollMs);
+    RestoreStoredSettings(StoredSettings());
     ApplyPreRoll();
+    ApplyFileNames();
+    ApplyKeepRecordings();
     Restoretopcm();
 }
