@@ -28,6 +28,7 @@
 #include "prefix/PrefixTables.h"
 #include "prefix/ui/ListFilesWatch.h"
 #include "platform/Dialogs.h"
+#include "recording/BurstDetector.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
 #include "recording/ui/MMConnector.h"
@@ -267,6 +268,9 @@ public:
     std::unique_ptr<TMMWaveIn> WaveIn1;
     std::unique_ptr<TMMWaveFile> WaveFile1;
     std::unique_ptr<TMMConnector> MMConnector1;
+    // The burst detector's transitions, run by DetectSignal, StartTime1 and EndTime1.
+    BurstDetector Detector;
+    void BuildBurstDetector();
     // Hours, minutes and seconds last put on the recorded-time digits.
     struct RecordTime {
         quint16 hours = 0, minutes = 0, seconds = 0;

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/DiskSpace.h"
 #include "recording/DiskSpaceKludge.h"
+#include "recording/RecordingChain.h"
 #include "recording/RecordingNames.h"
 #include "recording/VoxDecisions.h"
 #include "shell/Convert.h"
@@ -48,7 +49,6 @@ void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &c) {
 
 // Between the recording state and a warning in the status strip.
 constexpr char kStatusSeparator[] = "  -  ";
-constexpr int kRecordingIOBufferSize = 32768;
 constexpr char kChooseInputText[] =
     "Choose an input in the recording control (Settings > Recording Control, F7), then try again: "
     "Sentrel finds it without a restart.";
@@ -64,15 +64,10 @@ void enableTimer(QTimer *t) {
 
 void TForm1::BuildRecordingChain() {
     WaveIn1 = std::make_unique<TMMWaveIn>(*Seams.captureDevice);
-    WaveIn1->SetMode(WaveInMode::Mono);
-    WaveIn1->SetBufferSize(2004);
-    WaveIn1->SetNumBuffers(20);
+    WaveFile1 = std::make_unique<TMMWaveFile>(*Seams.diskSpace);
+    ConfigureRecordingChain(*WaveIn1, *WaveFile1);
     WaveIn1->SetSampleRate(InputSampleRate);
     WaveIn1->SetBitLength(InputBitLength);
-
-    WaveFile1 = std::make_unique<TMMWaveFile>(*Seams.diskSpace);
-    WaveFile1->Wave().setTimeFormat(WaveTimeFormat::Milliseconds);
-    WaveFile1->Wave().setFileMustExist(false);
 
     MMConnector1 = std::make_unique<TMMConnector>(*Seams.clock, MMLevel1, MMMeter1, MMOscope1);
     // Nothing needs the refresh while the displays cannot be seen, nor while what is left of
@@ -91,12 +86,9 @@ void TForm1::BuildRecordingChain() {
     };
     // The elapsed time moves with every piece of sound the device hands over.
     WaveIn1->OnCaptured = [this] { Heart->nudge(); };
-    WaveIn1->OutputOpen = [this](const WaveFormat &f) { WaveFile1->open(f); };
-    WaveIn1->OutputStart = [this] { WaveFile1->start(); };
-    WaveIn1->Output = [this](const QByteArray &b) { Guarded([&] { WaveFile1->BufferReady(b); }); };
+    ConnectRecordingChain(*WaveIn1, *WaveFile1,
+                          [this](const std::function<void()> &stage) { Guarded(stage); });
     WaveIn1->OutputWriting = [this] { return WaveFile1->isStarted() && WaveFile1->Enabled(); };
-    WaveIn1->OutputStop = [this] { WaveFile1->stop(); };
-    WaveIn1->OutputClose = [this] { Guarded([&] { WaveFile1->close(); }); };
     WaveIn1->OnOpen = [this] {
         MMConnector1->Open(WaveIn1->SampleRate(), WaveIn1->BitLength(), WaveIn1->Channels());
     };
@@ -108,6 +100,24 @@ void TForm1::BuildRecordingChain() {
     WaveIn1->OnNotice = [this](const QString &m) { Guarded([&] { WaveIn1Notice(m); }); };
     WaveFile1->Output = [this](const QByteArray &b) { MMConnector1->Feed(b); };
     WaveFile1->OnClose = [this] { WaveFile1Close(nullptr); };
+    BuildBurstDetector();
+}
+
+void TForm1::BuildBurstDetector() {
+    const auto timer = [](QTimer *t) {
+        return BurstDetector::Timer{[t] { enableTimer(t); }, [t] { t->stop(); }};
+    };
+    Detector.DetectSignal = timer(DetectSignal);
+    Detector.StartTime1 = timer(StartTime1);
+    Detector.EndTime1 = timer(EndTime1);
+    Detector.level = [this] { return InputLevel(); };
+    Detector.trigger = [this] { return trackbar1->position(); };
+    Detector.armed = [this] { return !ReadyBtn->isEnabled() && !BtnPause->isEnabled(); };
+    Detector.recording = [this] { return StopBtn->isEnabled(); };
+    Detector.logging = [this] { return EditLogging == u"1"; };
+    Detector.finishText = [this] { return BurstFinishText; };
+    Detector.burstStart = [this] { BurstStart(); };
+    Detector.burstEnd = [this] { BurstEnd(); };
 }
 
 int TForm1::InputLevel() { return MMConnector1->Value(); }
@@ -184,8 +194,7 @@ void TForm1::OpenAndStartRecording() {
     try {
         RefuseRecordingOnFullDisk(path);
         WaveIn1->Open();  // the file component creates the file
-        WaveFile1->Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
-        WaveFile1->Wave().setIOBufferSize(kRecordingIOBufferSize);
+        PrepareRecordingFile(*WaveFile1);
         WaveIn1->Start();  // WaveIn1Start runs inside
         HourlyCountsFrom = Seams.clock->now();
     } catch (const AppError &e) {
@@ -567,36 +576,15 @@ void TForm1::SpinButton1DownClick(QObject *) {
 // ---- The burst detector -----------------------------------------------------------------
 
 void TForm1::DetectSignalTimer(QObject *) {
-    const bool armed = !ReadyBtn->isEnabled() && !BtnPause->isEnabled();
-    switch (DetectStepFor(InputLevel(), trackbar1->position(), armed)) {
-    case DetectStep::ArmStart:
-        enableTimer(StartTime1);
-        break;
-    case DetectStep::ArmEnd:
-        enableTimer(EndTime1);
-        break;
-    case DetectStep::None:
-        break;
-    }
+    Detector.detectSignalTick();
 }
 
 void TForm1::StartTime1Timer(QObject *) {
-    if (BurstStartDue(InputLevel(), trackbar1->position(), StopBtn->isEnabled(), EditLogging == u"1")) {
-        BurstStart();
-        DetectSignal->stop();
-        StartTime1->stop();
-        enableTimer(EndTime1);
-    }
+    Detector.startTime1Tick();
 }
 
 void TForm1::EndTime1Timer(QObject *) {
-    if (BurstEndDue(InputLevel(), trackbar1->position(), BurstFinishText, StopBtn->isEnabled(),
-                    EditLogging == u"1")) {
-        BurstEnd();
-        DetectSignal->stop();
-        EndTime1->stop();
-        enableTimer(StartTime1);
-    }
+    Detector.endTime1Tick();
 }
 
 // ---- Displays -------------------------------------------------------------------------
