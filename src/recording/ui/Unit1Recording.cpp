@@ -69,7 +69,9 @@ void TForm1::BuildRecordingChain() {
     WaveIn1->SetSampleRate(InputSampleRate);
     WaveIn1->SetBitLength(InputBitLength);
 
-    MMConnector1 = std::make_unique<TMMConnector>(*Seams.clock, MMLevel1, MMMeter1, MMOscope1);
+    SoundTime = std::make_unique<SoundClock>(*Seams.clock);
+    DetectorTickedAtMs = SoundTime->nowMs();
+    MMConnector1 = std::make_unique<TMMConnector>(*SoundTime, MMLevel1, MMMeter1, MMOscope1);
     // Nothing needs the refresh while the displays cannot be seen, nor while what is left of
     // the last buffer cannot change them (silence with the displays at rest): the gate reads
     // the level itself, which measures what is due; showing or restoring the window, and
@@ -81,6 +83,7 @@ void TForm1::BuildRecordingChain() {
     // of its own and reports its errors in the standard error box. Open, start, stop and
     // close run inside the commands that cause them.
     WaveIn1->OnBufferReady = [this](const QByteArray &b) {
+        CatchUpWithSound();
         Guarded([&] { WaveIn1BufferReady(nullptr, b); });
         Heart->nudge();  // a new level, a written length, a burst's finish text
     };
@@ -344,6 +347,7 @@ void TForm1::WaveIn1Start(QObject *) {
 }
 
 void TForm1::WaveIn1Stop(QObject *) {
+    SoundTime->setBehindMs(0);  // what is left of a backlog is not handed on
     Enablecomps();
     ReadyBtn->setEnabled(true);
     StopBtn->setEnabled(false);
@@ -576,15 +580,54 @@ void TForm1::SpinButton1DownClick(QObject *) {
 // ---- The burst detector -----------------------------------------------------------------
 
 void TForm1::DetectSignalTimer(QObject *) {
+    DetectorTickedAtMs = SoundTime->nowMs();
     Detector.detectSignalTick();
 }
 
 void TForm1::StartTime1Timer(QObject *) {
+    DetectorTickedAtMs = SoundTime->nowMs();
     Detector.startTime1Tick();
 }
 
 void TForm1::EndTime1Timer(QObject *) {
+    DetectorTickedAtMs = SoundTime->nowMs();
     Detector.endTime1Tick();
+}
+
+void TForm1::CatchUpWithSound() {
+    if (!WaveIn1->Backlogged()) {
+        SoundTime->setBehindMs(0);
+        return;
+    }
+    // The buffer was captured as long before now as the sound that waits behind it lasts.
+    const qint64 wallMs = Seams.clock->nowMs();
+    const qint64 capturedAtMs = wallMs - WaveIn1->WaitingMs();
+    // The ticks that the held-up window missed, at the timers' rate, in the window's order,
+    // with the clock labels and the recorded length as they would have read. No more than the
+    // input keeps of a backlog.
+    const qint64 interval = DetectSignal->interval();
+    const QLocale locale;
+    for (qint64 t = std::max(DetectorTickedAtMs, capturedAtMs - TMMWaveIn::kKeepMs) + interval;
+         t <= capturedAtMs; t += interval) {
+        SoundTime->setBehindMs(wallMs - t);
+        const QDateTime at = SoundTime->now();
+        DateLbl2 = locale.toString(at.date(), QLocale::ShortFormat);
+        TimeLbl2 = LongTimeText(at.time(), locale);
+        if (PosTimer->isActive())
+            PosTimerTimer(nullptr);
+        // Due before this round; one stopped by an earlier tick of the round does not tick.
+        const bool detect = DetectSignal->isActive();
+        const bool start = StartTime1->isActive();
+        const bool end = EndTime1->isActive();
+        if (detect && DetectSignal->isActive())
+            Guarded([&] { DetectSignalTimer(DetectSignal); });
+        if (start && StartTime1->isActive())
+            Guarded([&] { StartTime1Timer(StartTime1); });
+        if (end && EndTime1->isActive())
+            Guarded([&] { EndTime1Timer(EndTime1); });
+        DetectorTickedAtMs = t;
+    }
+    SoundTime->setBehindMs(wallMs - capturedAtMs);
 }
 
 // ---- Displays -------------------------------------------------------------------------
