@@ -14,3 +14,6 @@ sentrel_test(vox_live_test
   LIBS sentrel_platform
   AUDIO TIMEOUT 300)
 add_dependencies(vox_live_test sentrel-vox)
+sentrel_test(vox_live_engine_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LiveVoxEngineTest.cpp
+  LIBS sentrel_vox)
