@@ -28,7 +28,9 @@
 #include "prefix/PrefixTables.h"
 #include "prefix/ui/ListFilesWatch.h"
 #include "platform/Dialogs.h"
+#include "recording/BurstDetector.h"
 #include "recording/RecordingNames.h"
+#include "recording/SoundClock.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
 #include "recording/ui/MMConnector.h"
@@ -303,6 +305,17 @@ public:
     std::unique_ptr<TMMWaveIn> WaveIn1;
     std::unique_ptr<TMMWaveFile> WaveFile1;
     std::unique_ptr<TMMConnector> MMConnector1;
+    // The burst detector's transitions, run by DetectSignal, StartTime1 and EndTime1.
+    BurstDetector Detector;
+    void BuildBurstDetector();
+    // The clock of the captured sound, which the level displays and the burst detector read:
+    // the window's clock while the input keeps up, behind it while a backlog is handed on.
+    std::unique_ptr<SoundClock> SoundTime;
+    // When (on SoundTime) the detector's timers last ticked.
+    qint64 DetectorTickedAtMs = 0;
+    // Before each buffer: when it comes from a backlog, the timers' ticks that the held-up
+    // window missed run on the sound's clock up to the moment the buffer was captured.
+    void CatchUpWithSound();
     // Hours, minutes and seconds last put on the recorded-time digits.
     struct RecordTime {
         quint16 hours = 0, minutes = 0, seconds = 0;

@@ -397,6 +397,10 @@ void TMMWaveIn::appendEncoded(const QByteArray &encoded, const QList<qsizetype> 
     m_pending.append(encoded);
 }
 
+qint64 TMMWaveIn::WaitingMs() const {
+    return m_pending.size() * 1000 / outputBytesPerSecond();
+}
+
 qint64 TMMWaveIn::outputBytesPerSecond() const {
     if (m_encoder)
         return std::max<qint64>(1, m_waveFormat.avgBytesPerSec);

@@ -84,6 +84,12 @@ public:
     // Milliseconds of sound captured since the input was started, pauses excluded;
     // 0 while closed.
     qint64 Position() const;
+    // Milliseconds of captured sound waiting behind the buffer being handed on (or, between
+    // buffers, not yet handed on). A whole buffer or more waits while the input works through
+    // a backlog: sound that the device captured while the program was held up and handed over
+    // at once. The buffer being handed on was then captured this long before now.
+    qint64 WaitingMs() const;
+    bool Backlogged() const { return m_pending.size() >= m_deliverSize; }
     // Buffers dropped because more were waiting than may wait, since the last Start().
     qint64 DroppedBuffers() const { return m_dropped; }
     // Milliseconds of captured sound lost since the last Start(): dropped here, or by the

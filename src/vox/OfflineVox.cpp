@@ -5,7 +5,9 @@
 #include "log/LogText.h"
 #include "platform/AppError.h"
 #include "platform/TimerGranularity.h"
+#include "recording/BurstDetector.h"
 #include "recording/LevelValue.h"
+#include "recording/RecordingChain.h"
 #include "recording/VoxDecisions.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
@@ -80,22 +82,13 @@ public:
         m_level.setDecay(o.decay);
         m_locale = QLocale();
 
-        m_in.SetMode(WaveInMode::Mono);
-        m_in.SetBufferSize(2004);
-        m_in.SetNumBuffers(20);
+        ConfigureRecordingChain(m_in, m_file);
         m_in.SetWaveFormat(o.format);
         m_in.EncoderFactory = [&codecs](const WaveFormat &f) { return codecs.encoder(f); };
         m_encoded = !o.format.isPcm();
 
-        m_file.Wave().setTimeFormat(WaveTimeFormat::Milliseconds);
-        m_file.Wave().setFileMustExist(false);
-
         m_in.OnBufferReady = [this](const QByteArray &) { gate(); };
-        m_in.OutputOpen = [this](const WaveFormat &f) { m_file.open(f); };
-        m_in.OutputStart = [this] { m_file.start(); };
-        m_in.Output = [this](const QByteArray &b) { m_file.BufferReady(b); };
-        m_in.OutputStop = [this] { m_file.stop(); };
-        m_in.OutputClose = [this] { m_file.close(); };
+        ConnectRecordingChain(m_in, m_file, [](const std::function<void()> &stage) { stage(); });
         m_in.OnOpen = [this] { m_display = m_in.DisplayFormat(); };
         m_in.OnStop = [this] { m_recording = false; };
         m_file.Output = [this](const QByteArray &b) {
@@ -118,6 +111,26 @@ public:
         m_posTimer.interval = 100;
         for (AudioTimer *t : {&m_detectSignal, &m_startTime1, &m_endTime1})
             t->interval = timerIntervalMs(1);
+        const auto timer = [this](AudioTimer &t) {
+            return BurstDetector::Timer{[this, &t] { t.start(m_now); }, [this, &t] { t.stop(m_now); }};
+        };
+        m_detector.DetectSignal = timer(m_detectSignal);
+        m_detector.StartTime1 = timer(m_startTime1);
+        m_detector.EndTime1 = timer(m_endTime1);
+        m_detector.level = [this] { return level(); };
+        m_detector.trigger = [this] { return m_o.trigger; };
+        m_detector.armed = [this] { return m_recording; };
+        m_detector.recording = [this] { return m_recording; };
+        m_detector.logging = [this] { return m_o.logging; };
+        m_detector.finishText = [this] { return m_log.BurstFinishText; };
+        m_detector.burstStart = [this] {
+            const BurstStartResult r =
+                m_log.BurstStart(dateText(), timeText(), actualRecordTime(), m_recordedMs);
+            ++m_bursts;
+            if (!r.error.isEmpty())
+                m_result.logErrors.append(r.error);
+        };
+        m_detector.burstEnd = [this] { burstEnd(); };
     }
 
     VoxResult go() {
@@ -139,8 +152,7 @@ public:
         // Record: the file is named, the input opens (creating the file) and starts.
         m_file.Wave().setFileName(m_o.output);
         m_in.Open();
-        m_file.Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
-        m_file.Wave().setIOBufferSize(32768);
+        PrepareRecordingFile(m_file);
         m_in.Start();
         m_recording = true;
         // Running since start-up: the clock labels and the detector's first timer; started by
@@ -276,15 +288,15 @@ private:
         }
         if (detect && m_detectSignal.active) {
             m_detectSignal.last = m_now;
-            detectSignalTick();
+            m_detector.detectSignalTick();
         }
         if (start && m_startTime1.active) {
             m_startTime1.last = m_now;
-            startTime1Tick();
+            m_detector.startTime1Tick();
         }
         if (end && m_endTime1.active) {
             m_endTime1.last = m_now;
-            endTime1Tick();
+            m_detector.endTime1Tick();
         }
     }
 
@@ -329,40 +341,6 @@ private:
         }
     }
 
-    void detectSignalTick() {
-        switch (DetectStepFor(level(), m_o.trigger, m_recording)) {
-        case DetectStep::ArmStart:
-            m_startTime1.start(m_now);
-            break;
-        case DetectStep::ArmEnd:
-            m_endTime1.start(m_now);
-            break;
-        case DetectStep::None:
-            break;
-        }
-    }
-
-    void startTime1Tick() {
-        if (!BurstStartDue(level(), m_o.trigger, m_recording, m_o.logging))
-            return;
-        const BurstStartResult r = m_log.BurstStart(dateText(), timeText(), actualRecordTime(), m_recordedMs);
-        ++m_bursts;
-        if (!r.error.isEmpty())
-            m_result.logErrors.append(r.error);
-        m_detectSignal.stop(m_now);
-        m_startTime1.stop(m_now);
-        m_endTime1.start(m_now);
-    }
-
-    void endTime1Tick() {
-        if (!BurstEndDue(level(), m_o.trigger, m_log.BurstFinishText, m_recording, m_o.logging))
-            return;
-        burstEnd();
-        m_detectSignal.stop(m_now);
-        m_endTime1.stop(m_now);
-        m_startTime1.start(m_now);
-    }
-
     void burstEnd() {
         // No log window to reload: the log is not read back.
         const BurstEndResult r = m_log.BurstEnd(actualRecordTime(), m_recordedMs, 0, false);
@@ -377,6 +355,7 @@ private:
     TMMWaveIn m_in;
     TMMWaveFile m_file;
     TMMLevelValue m_level;
+    BurstDetector m_detector;
     ActivityLog m_log;
     QLocale m_locale;
     PcmFormat m_capture;

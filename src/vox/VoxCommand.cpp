@@ -8,6 +8,7 @@
 #include "shell/RegularFile.h"
 #include "shell/SettingsStore.h"
 #include "shell/Texts.h"
+#include "vox/LiveVoxCommand.h"
 #include "vox/OfflineVox.h"
 
 #include <QCommandLineParser>
@@ -92,6 +93,9 @@ private:
 
 int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, std::FILE *out, std::FILE *err,
                   bool terminal) {
+    // The recorder without a window has a command line of its own (vox/LiveVoxCommand.h).
+    if (arguments.contains(QStringLiteral("--live")))
+        return RunLiveVoxCommand(arguments, seams, out, err, terminal);
     const QString program =
         arguments.isEmpty() ? QStringLiteral("sentrel-vox") : QFileInfo(arguments.first()).fileName();
     QCommandLineParser parser;

@@ -6,12 +6,16 @@
 // It gates INPUT into OUTPUT.wav and its log OUTPUT.log with the offline gate (OfflineVox).
 // Without --trigger and --decay it takes the recorder's stored values, or 10 and 1 when
 // none are stored. No window and no event loop.
+#include "platform/CaptureDevice.h"
 #include "vox/VoxCodecs.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
+class Clock;
 class DiskSpace;
 
 namespace VoxExit {
@@ -26,6 +30,10 @@ struct VoxCommandSeams {
     VoxCodecs *codecs = nullptr;         // required: the formats --format may name, the encoders
                                          // of formats that are not PCM, inputs other than PCM WAV
     QString settingsPath;                // the recorder's settings store; empty: none
+    // --live: the wall clock, and the sound server's input, made when a run records (after
+    // --source has chosen the input).
+    const Clock *clock = nullptr;
+    std::function<std::unique_ptr<CaptureDevice>()> captureDevice;
 };
 
 // `arguments`: as the process got them, the program's name first. Messages go to `out`

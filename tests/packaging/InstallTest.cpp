@@ -26,7 +26,10 @@ QStringList expectedFiles(const InstallFixture &f) {
         files << QStringLiteral("bin/sentrel-uninstall")
               << QStringLiteral("share/man/man1/sentrel-uninstall.1.gz");
     if (QFileInfo::exists(f.source(QStringLiteral("src/vox/CMakeLists.txt"))))
-        files << QStringLiteral("bin/sentrel-vox") << QStringLiteral("lib/sentrel/modules/sentrel-vox-codecs.so")
+        files << QStringLiteral("bin/sentrel-vox")
+              << QStringLiteral("lib/sentrel/modules/sentrel-vox-codecs.so")
+              << QStringLiteral("lib/sentrel/modules/sentrel-vox-capture.so")
+              << QStringLiteral("lib/systemd/user/sentrel-vox@.service")
               << QStringLiteral("share/man/man1/sentrel-vox.1.gz");
     for (const char *list : {"prefix.txt", "mylist.txt"})
         if (QFileInfo::exists(f.source(QStringLiteral("data/") + QLatin1String(list))))
@@ -180,7 +183,9 @@ TEST_F(DebianPackage, HoldsTheInstalledFilesAndNamesItsDependencies) {
           QStringLiteral("./usr/share/doc/sentrel/copyright"),
           QStringLiteral("./usr/share/doc/sentrel/changelog.gz"), QStringLiteral("./usr/bin/sentrel-vox"),
           QStringLiteral("./usr/lib/sentrel/modules/sentrel-vox-codecs.so"),
-          QStringLiteral("./usr/share/man/man1/sentrel-vox.1.gz")})
+          QStringLiteral("./usr/share/man/man1/sentrel-vox.1.gz"),
+          QStringLiteral("./usr/lib/sentrel/modules/sentrel-vox-capture.so"),
+          QStringLiteral("./usr/lib/systemd/user/sentrel-vox@.service")})
         EXPECT_TRUE(r.out.contains(file)) << file.toStdString();
 
     r = programrun::run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")},

@@ -6,6 +6,7 @@
 #include "support/AudioRig.h"
 #include "support/Events.h"
 #include "support/FormFixture.h"
+#include "support/LogRows.h"
 
 #include "formats/CodecManager.h"
 #include "platform/PulseCaptureDevice.h"
@@ -317,6 +318,43 @@ TEST_F(RecordingEndToEnd, TenSecondsOfAStalledWindowLoseNothing) {
     // All but the first buffer (judged on the silence before it) and the server's latency.
     EXPECT_GT(seconds, kToneMs / 1000.0 - 0.8);
     EXPECT_LT(seconds, kToneMs / 1000.0 + 0.6);
+}
+
+// A transmission that begins and ends while the window is held up arrives, with the silence
+// around it, in one backlog: it still gets its row, with the time it began and its length
+// (the detector runs on the sound's clock).
+TEST_F(RecordingEndToEnd, ATransmissionWhileTheWindowWasHeldUpGetsItsRow) {
+    constexpr int kToneMs = 1500;
+    w->ReadyBtn->click();
+    ASSERT_TRUE(w->StopBtn->isEnabled()) << errors().toStdString();
+    const QString wav = w->EditRecFilename;
+    const QString log = QDir(f.dir.path()).absoluteFilePath(w->Logfilename);
+    runEventsFor(300);
+    const QDateTime spoken = QDateTime::currentDateTime();
+    std::unique_ptr<QProcess> speaker =
+        speakPcm(QStringLiteral("burst.wav"), silence(Pcm{8000, 16, 1}, 1000)
+                                                  + tone(Pcm{8000, 16, 1}, 700, kToneMs, 0.6)
+                                                  + silence(Pcm{8000, 16, 1}, 3000));
+    ASSERT_TRUE(speaker);
+    QThread::sleep(7);  // nothing runs on the window thread; the tone comes and goes meanwhile
+    ASSERT_TRUE(runEventsUntil([&] { return speaker->state() == QProcess::NotRunning; }, 20000));
+    runEventsFor(1000);
+    w->StopBtn->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().toStdString();
+    QString problem;
+    const std::vector<LogRow> rows = readLogRows(log, &problem);
+    ASSERT_EQ(rows.size(), 1u) << problem.toStdString();
+    const qint64 length = parseMs(rows[0].duration);
+    std::printf("a tone of %d ms within a hold-up of 7 s: row %s, %s to %s, %lld ms; file %.2f s\n", kToneMs,
+                qPrintable(rows[0].time), qPrintable(rows[0].start), qPrintable(rows[0].finish),
+                static_cast<long long>(length), probedSeconds(wav));
+    EXPECT_GT(length, kToneMs - 800);
+    EXPECT_LT(length, kToneMs + 800);
+    // The row's time is when the tone began (a second into the sound, the player's and the
+    // server's latency aside), not when the window took the sound up again.
+    const QTime began = QTime::fromString(rows[0].time.trimmed(), QStringLiteral("HH:mm:ss"));
+    ASSERT_TRUE(began.isValid()) << rows[0].time.toStdString();
+    EXPECT_LE(std::abs(spoken.addSecs(1).time().secsTo(began)), 2) << rows[0].time.toStdString();
 }
 
 // Formats whose buffers were never measured (16-bit stereo) or were cut mid-frame by the

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 sentrel_test(recording_window_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecordingWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PreRollWindowTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/SoundClockWindowTest.cpp
   LIBS sentrel_window
   GUI)
 sentrel_test(recording_names_test

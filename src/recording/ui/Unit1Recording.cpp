@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/DiskSpace.h"
 #include "recording/DiskSpaceKludge.h"
+#include "recording/RecordingChain.h"
 #include "recording/RecordingNames.h"
 #include "recording/VoxDecisions.h"
 #include "shell/Convert.h"
@@ -48,7 +49,6 @@ void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &c) {
 
 // Between the recording state and a warning in the status strip.
 constexpr char kStatusSeparator[] = "  -  ";
-constexpr int kRecordingIOBufferSize = 32768;
 constexpr char kChooseInputText[] =
     "Choose an input in the recording control (Settings > Recording Control, F7), then try again: "
     "Sentrel finds it without a restart.";
@@ -64,17 +64,14 @@ void enableTimer(QTimer *t) {
 
 void TForm1::BuildRecordingChain() {
     WaveIn1 = std::make_unique<TMMWaveIn>(*Seams.captureDevice);
-    WaveIn1->SetMode(WaveInMode::Mono);
-    WaveIn1->SetBufferSize(2004);
-    WaveIn1->SetNumBuffers(20);
+    WaveFile1 = std::make_unique<TMMWaveFile>(*Seams.diskSpace);
+    ConfigureRecordingChain(*WaveIn1, *WaveFile1);
     WaveIn1->SetSampleRate(InputSampleRate);
     WaveIn1->SetBitLength(InputBitLength);
 
-    WaveFile1 = std::make_unique<TMMWaveFile>(*Seams.diskSpace);
-    WaveFile1->Wave().setTimeFormat(WaveTimeFormat::Milliseconds);
-    WaveFile1->Wave().setFileMustExist(false);
-
-    MMConnector1 = std::make_unique<TMMConnector>(*Seams.clock, MMLevel1, MMMeter1, MMOscope1);
+    SoundTime = std::make_unique<SoundClock>(*Seams.clock);
+    DetectorTickedAtMs = SoundTime->nowMs();
+    MMConnector1 = std::make_unique<TMMConnector>(*SoundTime, MMLevel1, MMMeter1, MMOscope1);
     // Nothing needs the refresh while the displays cannot be seen, nor while what is left of
     // the last buffer cannot change them (silence with the displays at rest): the gate reads
     // the level itself, which measures what is due; showing or restoring the window, and
@@ -86,17 +83,15 @@ void TForm1::BuildRecordingChain() {
     // of its own and reports its errors in the standard error box. Open, start, stop and
     // close run inside the commands that cause them.
     WaveIn1->OnBufferReady = [this](const QByteArray &b) {
+        CatchUpWithSound();
         Guarded([&] { WaveIn1BufferReady(nullptr, b); });
         Heart->nudge();  // a new level, a written length, a burst's finish text
     };
     // The elapsed time moves with every piece of sound the device hands over.
     WaveIn1->OnCaptured = [this] { Heart->nudge(); };
-    WaveIn1->OutputOpen = [this](const WaveFormat &f) { WaveFile1->open(f); };
-    WaveIn1->OutputStart = [this] { WaveFile1->start(); };
-    WaveIn1->Output = [this](const QByteArray &b) { Guarded([&] { WaveFile1->BufferReady(b); }); };
+    ConnectRecordingChain(*WaveIn1, *WaveFile1,
+                          [this](const std::function<void()> &stage) { Guarded(stage); });
     WaveIn1->OutputWriting = [this] { return WaveFile1->isStarted() && WaveFile1->Enabled(); };
-    WaveIn1->OutputStop = [this] { WaveFile1->stop(); };
-    WaveIn1->OutputClose = [this] { Guarded([&] { WaveFile1->close(); }); };
     WaveIn1->OnOpen = [this] {
         MMConnector1->Open(WaveIn1->SampleRate(), WaveIn1->BitLength(), WaveIn1->Channels());
     };
@@ -108,6 +103,24 @@ void TForm1::BuildRecordingChain() {
     WaveIn1->OnNotice = [this](const QString &m) { Guarded([&] { WaveIn1Notice(m); }); };
     WaveFile1->Output = [this](const QByteArray &b) { MMConnector1->Feed(b); };
     WaveFile1->OnClose = [this] { WaveFile1Close(nullptr); };
+    BuildBurstDetector();
+}
+
+void TForm1::BuildBurstDetector() {
+    const auto timer = [](QTimer *t) {
+        return BurstDetector::Timer{[t] { enableTimer(t); }, [t] { t->stop(); }};
+    };
+    Detector.DetectSignal = timer(DetectSignal);
+    Detector.StartTime1 = timer(StartTime1);
+    Detector.EndTime1 = timer(EndTime1);
+    Detector.level = [this] { return InputLevel(); };
+    Detector.trigger = [this] { return trackbar1->position(); };
+    Detector.armed = [this] { return !ReadyBtn->isEnabled() && !BtnPause->isEnabled(); };
+    Detector.recording = [this] { return StopBtn->isEnabled(); };
+    Detector.logging = [this] { return EditLogging == u"1"; };
+    Detector.finishText = [this] { return BurstFinishText; };
+    Detector.burstStart = [this] { BurstStart(); };
+    Detector.burstEnd = [this] { BurstEnd(); };
 }
 
 int TForm1::InputLevel() { return MMConnector1->Value(); }
@@ -184,8 +197,7 @@ void TForm1::OpenAndStartRecording() {
     try {
         RefuseRecordingOnFullDisk(path);
         WaveIn1->Open();  // the file component creates the file
-        WaveFile1->Wave().setInfo("ISFT", QStringLiteral("Sentrel"));
-        WaveFile1->Wave().setIOBufferSize(kRecordingIOBufferSize);
+        PrepareRecordingFile(*WaveFile1);
         WaveIn1->Start();  // WaveIn1Start runs inside
         HourlyCountsFrom = Seams.clock->now();
     } catch (const AppError &e) {
@@ -335,6 +347,7 @@ void TForm1::WaveIn1Start(QObject *) {
 }
 
 void TForm1::WaveIn1Stop(QObject *) {
+    SoundTime->setBehindMs(0);  // what is left of a backlog is not handed on
     Enablecomps();
     ReadyBtn->setEnabled(true);
     StopBtn->setEnabled(false);
@@ -567,36 +580,54 @@ void TForm1::SpinButton1DownClick(QObject *) {
 // ---- The burst detector -----------------------------------------------------------------
 
 void TForm1::DetectSignalTimer(QObject *) {
-    const bool armed = !ReadyBtn->isEnabled() && !BtnPause->isEnabled();
-    switch (DetectStepFor(InputLevel(), trackbar1->position(), armed)) {
-    case DetectStep::ArmStart:
-        enableTimer(StartTime1);
-        break;
-    case DetectStep::ArmEnd:
-        enableTimer(EndTime1);
-        break;
-    case DetectStep::None:
-        break;
-    }
+    DetectorTickedAtMs = SoundTime->nowMs();
+    Detector.detectSignalTick();
 }
 
 void TForm1::StartTime1Timer(QObject *) {
-    if (BurstStartDue(InputLevel(), trackbar1->position(), StopBtn->isEnabled(), EditLogging == u"1")) {
-        BurstStart();
-        DetectSignal->stop();
-        StartTime1->stop();
-        enableTimer(EndTime1);
-    }
+    DetectorTickedAtMs = SoundTime->nowMs();
+    Detector.startTime1Tick();
 }
 
 void TForm1::EndTime1Timer(QObject *) {
-    if (BurstEndDue(InputLevel(), trackbar1->position(), BurstFinishText, StopBtn->isEnabled(),
-                    EditLogging == u"1")) {
-        BurstEnd();
-        DetectSignal->stop();
-        EndTime1->stop();
-        enableTimer(StartTime1);
+    DetectorTickedAtMs = SoundTime->nowMs();
+    Detector.endTime1Tick();
+}
+
+void TForm1::CatchUpWithSound() {
+    if (!WaveIn1->Backlogged()) {
+        SoundTime->setBehindMs(0);
+        return;
     }
+    // The buffer was captured as long before now as the sound that waits behind it lasts.
+    const qint64 wallMs = Seams.clock->nowMs();
+    const qint64 capturedAtMs = wallMs - WaveIn1->WaitingMs();
+    // The ticks that the held-up window missed, at the timers' rate, in the window's order,
+    // with the clock labels and the recorded length as they would have read. No more than the
+    // input keeps of a backlog.
+    const qint64 interval = DetectSignal->interval();
+    const QLocale locale;
+    for (qint64 t = std::max(DetectorTickedAtMs, capturedAtMs - TMMWaveIn::kKeepMs) + interval;
+         t <= capturedAtMs; t += interval) {
+        SoundTime->setBehindMs(wallMs - t);
+        const QDateTime at = SoundTime->now();
+        DateLbl2 = locale.toString(at.date(), QLocale::ShortFormat);
+        TimeLbl2 = LongTimeText(at.time(), locale);
+        if (PosTimer->isActive())
+            PosTimerTimer(nullptr);
+        // Due before this round; one stopped by an earlier tick of the round does not tick.
+        const bool detect = DetectSignal->isActive();
+        const bool start = StartTime1->isActive();
+        const bool end = EndTime1->isActive();
+        if (detect && DetectSignal->isActive())
+            Guarded([&] { DetectSignalTimer(DetectSignal); });
+        if (start && StartTime1->isActive())
+            Guarded([&] { StartTime1Timer(StartTime1); });
+        if (end && EndTime1->isActive())
+            Guarded([&] { EndTime1Timer(EndTime1); });
+        DetectorTickedAtMs = t;
+    }
+    SoundTime->setBehindMs(wallMs - capturedAtMs);
 }
 
 // ---- Displays -------------------------------------------------------------------------

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vox/LiveVoxCommand.h"
+
+#include "log/LogText.h"
+#include "platform/AppError.h"
+#include "platform/Clock.h"
+#include "platform/TerminationSignals.h"
+#include "shell/AppSettings.h"
+#include "shell/SettingsStore.h"
+#include "shell/Texts.h"
+#include "vox/LiveVox.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+void print(std::FILE *stream, const QString &text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+std::optional<int> intIn(const QString &text, int low, int high) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < low || v > high)
+        return std::nullopt;
+    return v;
+}
+
+// The recorder's stored settings, as the window reads them at start-up; read only.
+void storedDefaults(const QString &settingsPath, LiveVoxOptions &o) {
+    if (settingsPath.isEmpty() || !QFileInfo::exists(settingsPath))
+        return;
+    try {
+        const SettingsStore store(settingsPath);
+        const QString key = QString::fromUtf16(kSettingsKey);
+        const auto read = [&](const char *name) {
+            return store.readValue(key, QString::fromLatin1(name)).trimmed();
+        };
+        if (const QString t = read("Trigger"); !t.isEmpty())
+            o.trigger = std::clamp(t.toInt(), 1, 100);  // the slider's range
+        if (const auto v = intIn(read("Delay"), 1, 10))
+            o.decay = *v;
+        if (read("Logging") == u"0")
+            o.logging = false;
+        const auto rate = intIn(read("Sample Rate"), 1, 1000000);
+        const int bits = read("Bit Rate") == u"b16Bit" ? 16 : 8;
+        o.format = WaveFormat::pcm(rate ? std::clamp(*rate, 8000, 100000) : 8000, bits, 1);
+        if (read("PreRoll") == u"1") {
+            const auto ms = intIn(read("PreRoll Length"), 1, 10000);
+            o.preRollMs = ms ? *ms : 500;
+        }
+    } catch (const AppError &) {
+        // An unreadable store: the design values.
+    }
+}
+
+}  // namespace
+
+int RunLiveVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, std::FILE *out,
+                      std::FILE *err, bool terminal) {
+    const QString program =
+        arguments.isEmpty() ? QStringLiteral("sentrel-vox") : QFileInfo(arguments.first()).fileName();
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show these options and exit."));
+    const QCommandLineOption live(
+        QStringLiteral("live"),
+        QStringLiteral("Record from the sound server until stopped (SIGTERM, Ctrl+C)."));
+    const QCommandLineOption source(
+        QStringLiteral("source"),
+        QStringLiteral("The sound server's input to record from, by its name (pactl list short sources); "
+                       "default: the server's default input."),
+        QStringLiteral("name"));
+    const QCommandLineOption trigger(
+        QStringLiteral("trigger"),
+        QStringLiteral("Trigger level 0..100: sound above it is written (default: the recorder's, else 10)."),
+        QStringLiteral("level"));
+    const QCommandLineOption decay(
+        QStringLiteral("decay"),
+        QStringLiteral("Decay of the level meter 1..16 (default: the recorder's, else 1)."),
+        QStringLiteral("n"));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral(
+            "Recording format, as for the offline gate (default: the recorder's sample rate and width, "
+            "mono PCM)."),
+        QStringLiteral("text"));
+    const QCommandLineOption preRoll(
+        QStringLiteral("pre-roll"),
+        QStringLiteral("Milliseconds of sound kept ahead of each burst, 0..10000; 0 keeps none (default: the "
+                       "recorder's pre-roll)."),
+        QStringLiteral("ms"));
+    const QCommandLineOption noLog(QStringLiteral("no-log"), QStringLiteral("Write no activity log."));
+    for (const QCommandLineOption *o : {&help, &live, &source, &trigger, &decay, &format, &preRoll, &noLog})
+        parser.addOption(*o);
+    parser.addPositionalArgument(
+        QStringLiteral("OUTPUT_FOLDER"),
+        QStringLiteral("Where the recordings and their logs go, named by date and time."));
+
+    const auto usage = [&](const QString &message) {
+        print(err, program + QStringLiteral(": ") + message + QStringLiteral("\nTry '") + program
+                       + QStringLiteral(" --live --help' for more information.\n"));
+        return VoxExit::BadArguments;
+    };
+    const auto failed = [&](const QString &message) {
+        print(err, program + QStringLiteral(": ") + message + QLatin1Char('\n'));
+        return VoxExit::Failed;
+    };
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        const QString text = parser.helpText();
+        print(out, QStringLiteral("Usage: ") + program + QStringLiteral(" --live [options] OUTPUT_FOLDER")
+                       + text.mid(text.indexOf(QLatin1Char('\n'))));
+        return VoxExit::Done;
+    }
+    const QStringList folders = parser.positionalArguments();
+    if (folders.size() != 1)
+        return usage(QStringLiteral("--live takes one OUTPUT_FOLDER"));
+
+    LiveVoxOptions o;
+    o.folder = folders.first();
+    storedDefaults(seams.settingsPath, o);
+    if (parser.isSet(trigger)) {
+        const auto v = intIn(parser.value(trigger), 0, 100);
+        if (!v)
+            return usage(QStringLiteral("--trigger takes a level from 0 to 100"));
+        o.trigger = *v;
+    }
+    if (parser.isSet(decay)) {
+        const auto v = intIn(parser.value(decay), 1, 16);
+        if (!v)
+            return usage(QStringLiteral("--decay takes a number from 1 to 16"));
+        o.decay = *v;
+    }
+    if (parser.isSet(preRoll)) {
+        const auto v = intIn(parser.value(preRoll), 0, 10000);
+        if (!v)
+            return usage(QStringLiteral("--pre-roll takes milliseconds from 0 to 10000"));
+        o.preRollMs = *v;
+    }
+    if (parser.isSet(format)) {
+        QString why;
+        std::optional<WaveFormat> f;
+        try {
+            f = seams.codecs->formatFromText(parser.value(format), &why);
+        } catch (const AppError &e) {
+            return failed(e.message());
+        }
+        if (!f)
+            return usage(QStringLiteral("--format: ") + why
+                         + QStringLiteral(" (--format list shows them all)"));
+        o.format = *f;
+    }
+    if (parser.isSet(noLog))
+        o.logging = false;
+    const QFileInfo folder(o.folder);
+    if (!folder.isDir())
+        return failed(o.folder + QStringLiteral(": no such folder"));
+    if (!folder.isWritable())
+        return failed(o.folder + QStringLiteral(": cannot be written"));
+    if (parser.isSet(source)) {
+        const QString name = parser.value(source).trimmed();
+        if (name.isEmpty())
+            return usage(QStringLiteral("--source takes the name of an input"));
+        // The sound server's client library takes the input to record from here.
+        qputenv("PULSE_SOURCE", name.toLocal8Bit());
+    }
+
+    // The signals are caught before the recording starts, so that none ends it half-written.
+    TerminationSignals termination;
+    std::unique_ptr<CaptureDevice> device;
+    try {
+        device = seams.captureDevice();
+    } catch (const AppError &e) {
+        return failed(QStringLiteral("cannot record: ") + e.message());
+    }
+    LiveVox vox(o, *device, *seams.disk, *seams.clock, *seams.codecs);
+    int exitCode = VoxExit::Done;
+    QEventLoop loop;
+    vox.onBurst = [&](const LiveBurst &b) {
+        if (terminal)
+            print(out, QStringLiteral("%1  %2  %3\n")
+                           .arg(b.began.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                FormatMilliseconds(b.lengthMs), QDir::toNativeSeparators(b.file)));
+    };
+    vox.onNotice = [&](const QString &text) { print(err, program + QStringLiteral(": ") + text + u'\n'); };
+    vox.onFailed = [&](const QString &text) {
+        exitCode = failed(text);
+        loop.quit();
+    };
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &loop, [&] {
+        vox.stop();
+        loop.quit();
+    });
+    try {
+        vox.start();
+    } catch (const AppError &e) {
+        QString text = e.message();
+        text.replace(QStringLiteral("\n\r"), QStringLiteral(" "));
+        return failed(QStringLiteral("cannot record: ") + text);
+    }
+    if (terminal)
+        print(err, QStringLiteral("%1: recording into %2; Ctrl+C ends\n")
+                       .arg(program, QDir::toNativeSeparators(vox.fileName())));
+    if (!termination.wasRequested())
+        loop.exec();
+    vox.stop();
+    return exitCode;
+}
