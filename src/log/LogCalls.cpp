@@ -67,12 +67,14 @@ qint64 ReadLogOffset(QStringView field) {
     return ((days * 24 + hours) * 60 + minutes) * 60000 + seconds * 1000 + millis;
 }
 
-QVector<LogCall> CallsOfLog(const QStringList &items) {
+namespace {
+template <typename Items>
+QVector<LogCall> callsOf(const Items &items) {
     QVector<LogCall> calls;
     QString stamp;
     bool stampBefore = false;
     for (int i = 0; i < items.size(); ++i) {
-        const QString &line = items[i];
+        const QString line = items[i];
         if (line.startsWith(QLatin1String(kStampPrefix))) {
             stamp = line.mid(int(qstrlen(kStampPrefix)));
             stampBefore = true;
@@ -96,6 +98,15 @@ QVector<LogCall> CallsOfLog(const QStringList &items) {
         calls.append(c);
     }
     return calls;
+}
+}  // namespace
+
+QVector<LogCall> CallsOfLog(const QStringList &items) {
+    return callsOf(items);
+}
+
+QVector<LogCall> CallsOfLog(const LogLines &items) {
+    return callsOf(items);
 }
 
 int CallAtPosition(const QVector<LogCall> &calls, qint64 positionMs) {
