@@ -46,7 +46,8 @@ void LogRowsModel::clear() {
 // ---- LogListItem ----------------------------------------------------------------------------
 
 QString LogListItem::text() const {
-    return *this ? m_view->rows()->lines().at(m_row) : QString();
+    // A row kept past a clear of the list reads as empty, not past the lines.
+    return *this && m_row < m_view->count() ? m_view->rows()->lines().at(m_row) : QString();
 }
 
 bool LogListItem::isSelected() const {
