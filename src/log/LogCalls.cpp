@@ -73,6 +73,10 @@ QVector<LogCall> callsOf(const Items &items) {
     QVector<LogCall> calls;
     QString stamp;
     bool stampBefore = false;
+    // Rows of one day (or one second) share the text of their date (or time): one copy
+    // held for all of them, not one per call of a long night's log.
+    QString date, time;
+    calls.reserve(items.size());
     for (int i = 0; i < items.size(); ++i) {
         const QString line = items[i];
         if (line.startsWith(QLatin1String(kStampPrefix))) {
@@ -90,13 +94,18 @@ QVector<LogCall> callsOf(const Items &items) {
         c.item = i;
         c.startMs = start;
         c.finishMs = f.size() >= 5 ? ReadLogOffset(f[3]) : -1;
-        c.date = f[0].trimmed().toString();
-        c.time = f[1].trimmed().toString();
+        if (f[0].trimmed() != date)
+            date = f[0].trimmed().toString();
+        if (f[1].trimmed() != time)
+            time = f[1].trimmed().toString();
+        c.date = date;
+        c.time = time;
         if (stampBefore)
             c.stamp = stamp;
         stampBefore = false;
         calls.append(c);
     }
+    calls.squeeze();  // kept as long as the log is shown: without the room grown for more
     return calls;
 }
 }  // namespace
