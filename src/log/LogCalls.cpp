@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -76,7 +77,7 @@ QVector<LogCall> callsOf(const Items &items) {
     // Rows of one day (or one second) share the text of their date (or time): one copy
     // held for all of them, not one per call of a long night's log.
     QString date, time;
-    calls.reserve(items.size());
+    calls.reserve(items.size());  // at most one call a line: no room grown past what is needed
     for (int i = 0; i < items.size(); ++i) {
         const QString line = items[i];
         if (line.startsWith(QLatin1String(kStampPrefix))) {
@@ -103,9 +104,8 @@ QVector<LogCall> callsOf(const Items &items) {
         if (stampBefore)
             c.stamp = stamp;
         stampBefore = false;
-        calls.append(c);
+        calls.append(std::move(c));
     }
-    calls.squeeze();  // kept as long as the log is shown: without the room grown for more
     return calls;
 }
 }  // namespace
