@@ -154,6 +154,16 @@ int main(int argc, char **argv) {
             std::printf("no next call found at %lld ms\n", static_cast<long long>(at));
     }
     const qint64 stepped = residentKiB();
+    // The calls read from the log's lines as text and as the window holds them.
+    const QStringList textLines = LogWindowItems(log);
+    const LogLines heldLines = LogWindowLines(log);
+    QElapsedTimer callsTimer;
+    callsTimer.start();
+    const qsizetype fromText = CallsOfLog(textLines).size();
+    const double callsFromTextMs = callsTimer.nsecsElapsed() / 1e6;
+    callsTimer.restart();
+    const qsizetype fromHeld = CallsOfLog(heldLines).size();
+    const double callsFromHeldMs = callsTimer.nsecsElapsed() / 1e6;
 
     QElapsedTimer t;
     t.start();
@@ -169,6 +179,12 @@ int main(int argc, char **argv) {
     std::printf("%-34s %10.1f\n", "jump to a row (double-click)", median(jump));
     std::printf("%-34s %10.1f\n", "  of which reading the log", median(read));
     std::printf("%-34s %10.1f\n", "next call (F3)", median(next));
+    std::printf("%-34s %10.1f\n", "  the first, reading the calls", next.front());
+    std::printf("%-34s %10.1f\n", "  calls of the lines as text", callsFromTextMs);
+    std::printf("%-34s %10.1f\n", "  calls of the lines as held", callsFromHeldMs);
+    if (fromText != fromHeld)
+        std::printf("the calls differ: %lld of the text, %lld of the held lines\n",
+                    static_cast<long long>(fromText), static_cast<long long>(fromHeld));
     if (awkRan)
         std::printf("%-34s %10.1f\n", "awk over the log (peer)", awkMs);
     std::printf("memory (RSS): %lld MiB before, %lld after opening, %lld after the jumps, %lld after F3\n",

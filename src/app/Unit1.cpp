@@ -409,7 +409,7 @@ void TForm1::BuildWindow() {
     for (int i = 0; i < 5; ++i)
         HeaderControl1->resizeSection(i, widths[i]);
     place(HeaderControl1, 363, 271, 269, 17, QStringLiteral("Log file headings"));
-    LogWin = new QListWidget(c);
+    LogWin = new LogListView(c);
     LogWin->setFrameShape(QFrame::NoFrame);
     LogWin->setFont(UiFont(kArial, 9));
     SetDisplayColours(LogWin);

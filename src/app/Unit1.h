@@ -24,6 +24,7 @@
 #include "log/ActivityLog.h"
 #include "log/LogCalls.h"
 #include "log/LogReading.h"
+#include "log/ui/LogListView.h"
 #include "playback/Transport.h"
 #include "prefix/PrefixTables.h"
 #include "prefix/ui/ListFilesWatch.h"
@@ -196,7 +197,7 @@ public:
 
     QGroupBox *GroupBox1;  // "Logging"
     QHeaderView *HeaderControl1;
-    QListWidget *LogWin;
+    LogListView *LogWin;
 
     TStatusBar *StatusBar1;
 

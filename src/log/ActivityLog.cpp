@@ -259,7 +259,7 @@ BurstEndResult ActivityLog::BurstEnd(const QString &actualRecordTime, qint32 rec
     LogPath = ChangeFileExt(LogPath, QStringLiteral(".log"));
     if (r.error.isEmpty() && readBack) {
         try {
-            r.items = LogWindowItems(LogPath);
+            r.items = LogWindowLines(LogPath);
             r.reloaded = true;
             r.selected = LogRowsBefore;
         } catch (const AppError &e) {

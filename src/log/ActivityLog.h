@@ -14,6 +14,8 @@
 // and return the error so the window reports it once for that burst event and hands its
 // timers over as usual. Kept text is written first by the next write to the same log, so a
 // row whose write failed is completed later instead of being lost or merged with the next.
+#include "log/LogLines.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -41,7 +43,7 @@ struct BurstStartResult {
 // What the window updates after a burst end.
 struct BurstEndResult {
     bool reloaded = false;  // LogWin is to be replaced by `items`
-    QStringList items;      // the log's lines after the header and the empty line
+    LogLines items;         // the log's lines after the header and the empty line
     int selected = -1;      // item to select (LogRowsBefore); may be past the end: select none
     QString error;
     void raiseIfFailed() const;

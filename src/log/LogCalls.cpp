@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -67,12 +68,18 @@ qint64 ReadLogOffset(QStringView field) {
     return ((days * 24 + hours) * 60 + minutes) * 60000 + seconds * 1000 + millis;
 }
 
-QVector<LogCall> CallsOfLog(const QStringList &items) {
+namespace {
+template <typename Items>
+QVector<LogCall> callsOf(const Items &items) {
     QVector<LogCall> calls;
     QString stamp;
     bool stampBefore = false;
+    // Rows of one day (or one second) share the text of their date (or time): one copy
+    // held for all of them, not one per call of a long night's log.
+    QString date, time;
+    calls.reserve(items.size());  // at most one call a line: no room grown past what is needed
     for (int i = 0; i < items.size(); ++i) {
-        const QString &line = items[i];
+        const QString line = items[i];
         if (line.startsWith(QLatin1String(kStampPrefix))) {
             stamp = line.mid(int(qstrlen(kStampPrefix)));
             stampBefore = true;
@@ -88,14 +95,27 @@ QVector<LogCall> CallsOfLog(const QStringList &items) {
         c.item = i;
         c.startMs = start;
         c.finishMs = f.size() >= 5 ? ReadLogOffset(f[3]) : -1;
-        c.date = f[0].trimmed().toString();
-        c.time = f[1].trimmed().toString();
+        if (f[0].trimmed() != date)
+            date = f[0].trimmed().toString();
+        if (f[1].trimmed() != time)
+            time = f[1].trimmed().toString();
+        c.date = date;
+        c.time = time;
         if (stampBefore)
             c.stamp = stamp;
         stampBefore = false;
-        calls.append(c);
+        calls.append(std::move(c));
     }
     return calls;
+}
+}  // namespace
+
+QVector<LogCall> CallsOfLog(const QStringList &items) {
+    return callsOf(items);
+}
+
+QVector<LogCall> CallsOfLog(const LogLines &items) {
+    return callsOf(items);
 }
 
 int CallAtPosition(const QVector<LogCall> &calls, qint64 positionMs) {

@@ -3,6 +3,8 @@
 // The calls of an activity log: its rows read back as offsets in the recording, the
 // stepping from call to call while a recording plays, and the log as a label track for a
 // sound editor. Pure functions; UI thread.
+#include "log/LogLines.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -29,6 +31,7 @@ qint64 ReadLogOffset(QStringView field);
 // every line whose Start field is a time. Other lines ("Activity: " lines, damaged rows)
 // are no calls.
 QVector<LogCall> CallsOfLog(const QStringList &items);
+QVector<LogCall> CallsOfLog(const LogLines &items);
 
 // The call being heard at a playback position: the last one that starts at or before it;
 // -1 before the first call.

@@ -132,6 +132,14 @@ QStringList LogWindowItems(const QString &path) {
     return lines;
 }
 
+LogLines LogWindowLines(const QString &path) {
+    const QByteArray bytes = ReadLogBytes(path);
+    if (ForEachLogLine(bytes, [](qsizetype, qsizetype) {}) < 2)
+        throw AppError(QStringLiteral("The activity log \"%1\" has no header: it holds fewer than two lines.")
+                           .arg(path));
+    return LogLines::fromLogBytes(bytes, 2);
+}
+
 void LogGrid::setColCount(int n) {
     m_cols = n;
 }

@@ -3,6 +3,8 @@
 // Reading the activity log back: the lines for the log window, the grid of fields that the
 // jump to an event reads, and the reading of an event's Start field as an offset in
 // milliseconds. Pure apart from reading the file; UI thread.
+#include "log/LogLines.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -37,6 +39,8 @@ qsizetype ForEachLogLine(const QByteArray &bytes, Line line);
 // The log window's items: the lines after the header and the empty line. Throws AppError
 // when the file cannot be read or has fewer than two lines.
 QStringList LogWindowItems(const QString &path);
+// The same lines held compactly, decoded only when read: what the log window shows.
+LogLines LogWindowLines(const QString &path);
 
 // A grid of text cells, [column, row]; column 0 and row 0 are fixed and never written.
 // Starts at 5 x 5 and only grows.

@@ -79,7 +79,7 @@ TEST_F(ActivityLogTest, NoLogBeforeTheFirstBurstThenHeaderEmptyLineAndOneRow) {
     EXPECT_EQ(contents(log.LogPath),
               kHeader54 + "20/11/2002, 14:05:33,  0:05.120,  0:09.300,   0:04.180\r\n");
     EXPECT_TRUE(e.reloaded);
-    EXPECT_EQ(e.items, QStringList{"20/11/2002, 14:05:33,  0:05.120,  0:09.300,   0:04.180"});
+    EXPECT_EQ(e.items.toStringList(), QStringList{"20/11/2002, 14:05:33,  0:05.120,  0:09.300,   0:04.180"});
     EXPECT_EQ(e.selected, 0);
     EXPECT_EQ(log.BurstStartMs, 5120);
     EXPECT_EQ(log.BurstEndMs, 9300);

@@ -500,7 +500,7 @@ TEST_F(PlaybackJump, ARealDoubleClickSelectsTheRowAndPlaysFromIt) {
     openWithLog(row("0:05.120"));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    QListWidget *list = form->LogWin;
+    auto *list = form->LogWin;
     const QPoint at = list->visualItemRect(list->item(1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);

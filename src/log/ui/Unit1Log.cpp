@@ -55,8 +55,7 @@ void TForm1::BurstStart() {
 void TForm1::BurstEnd() {
     const BurstEndResult r = Log.BurstEnd(ActualRecordTime, RecordedMs, LogWin->count());
     if (r.reloaded) {
-        LogWin->clear();
-        LogWin->addItems(r.items);
+        LogWin->setLines(r.items);
         // The first line this burst added: its "Activity: " line, else its row.
         if (r.selected >= 0 && r.selected < LogWin->count()) {
             LogWin->setCurrentRow(r.selected);

@@ -64,7 +64,7 @@ void TForm1::BuildCallCommands() {
     LogWin->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LogWin, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         // The row under the mouse becomes the selected one, as a left click would make it.
-        if (QListWidgetItem *row = LogWin->itemAt(at))
+        if (const LogListItem row = LogWin->itemAt(at))
             LogWin->setCurrentItem(row);
         LogWinMenu->popup(LogWin->viewport()->mapToGlobal(at));
     });
@@ -84,7 +84,7 @@ void TForm1::BuildCallCommands() {
     connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { RefreshTimeline(); });
     connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] { RefreshTimeline(); });
     connect(rows, &QAbstractItemModel::modelReset, this, [this] { RefreshTimeline(); });
-    connect(LogWin, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(LogWin, &LogListView::currentRowChanged, this, [this](int row) {
         if (TimelineForm)
             TimelineForm->View->setSelectedItem(row);
     });
@@ -97,11 +97,7 @@ void TForm1::EnableCallStepping(bool on) {
 
 QVector<LogCall> TForm1::LogWinCalls() const {
     if (!LogWinCallsKnown) {
-        QStringList items;
-        items.reserve(LogWin->count());
-        for (int i = 0; i < LogWin->count(); ++i)
-            items << LogWin->item(i)->text();
-        LogWinCallsCache = CallsOfLog(items);
+        LogWinCallsCache = CallsOfLog(LogWin->rows()->lines());
         LogWinCallsKnown = true;
     }
     return LogWinCallsCache;
@@ -145,7 +141,7 @@ void TForm1::PreviousCall1Click(QObject *) {
 void TForm1::PlayCallOnly1Click(QObject *) {
     if (!LogWin->isEnabled())
         return;  // a recording is in progress
-    const QList<QListWidgetItem *> selected = LogWin->selectedItems();
+    const QList<LogListItem> selected = LogWin->selectedItems();
     const int n = selected.isEmpty() ? -1 : LogWin->row(selected.first());
     if (!JumpToLogItem(n))
         return;

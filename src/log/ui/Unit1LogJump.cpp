@@ -9,7 +9,7 @@
 #include <QFileInfo>
 
 void TForm1::LogWinDblClick(QObject *) {
-    const QList<QListWidgetItem *> selected = LogWin->selectedItems();
+    const QList<LogListItem> selected = LogWin->selectedItems();
     JumpToLogItem(selected.isEmpty() ? -1 : LogWin->row(selected.first()));
 }
 

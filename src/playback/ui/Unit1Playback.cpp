@@ -64,7 +64,7 @@ void TForm1::btnfileClick(QObject *) {
     SetCaption(RecordTimelbl, modified.time().toString(QStringLiteral("HH:mm:ss")));
     Logfilename = ChangeFileExt(path, QStringLiteral(".log"));
     if (QFileInfo::exists(Logfilename)) {
-        LogWin->addItems(LogWindowItems(Logfilename));
+        LogWin->addItems(LogWindowLines(Logfilename));
         ShowLog->setEnabled(true);
         ShowLog1->setEnabled(true);
     } else {
