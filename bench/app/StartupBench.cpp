@@ -9,7 +9,7 @@
 #include "app/Unit1.h"
 #include "desktop/ui/Unit2.h"
 #include "formats/ui/ConvertFrm.h"
-#include "platform/QtDesktopLauncher.h"
+#include "devices/QtDesktopLauncher.h"
 #include "prefix/ui/PrefixResult.h"
 #include "support/SpareSeams.h"
 

@@ -18,9 +18,9 @@
 //
 // Usage: bench_recorder_cpu [seconds per phase, default 60]
 #include "app/Unit1.h"
-#include "platform/PulseCaptureDevice.h"
-#include "platform/PulseMixer.h"
-#include "platform/PulsePlaybackDevice.h"
+#include "devices/PulseCaptureDevice.h"
+#include "devices/PulseMixer.h"
+#include "devices/PulsePlaybackDevice.h"
 #include "recording/WaveIn.h"
 #include "support/SpareSeams.h"
 #include "widgets/TMMSlider.h"

@@ -15,7 +15,7 @@
 // Usage: bench_recording_soak [minutes, default 30] [busy loops, default one per core]
 //                             [report seconds, default 60]
 #include "app/Unit1.h"
-#include "platform/PulseCaptureDevice.h"
+#include "devices/PulseCaptureDevice.h"
 #include "recording/Wave.h"
 #include "recording/WaveIn.h"
 #include "support/SpareSeams.h"

@@ -4,8 +4,8 @@
 // sees it (the repaint it asks for, painted into the window's backing store and flushed).
 // The update benchmarks report the process's processor time.
 #include "recording/LevelValue.h"
-#include "widgets/MeterBallistics.h"
-#include "widgets/ScopeTrace.h"
+#include "displaymodels/MeterBallistics.h"
+#include "displaymodels/ScopeTrace.h"
 #include "widgets/TMMLEDDigit.h"
 #include "widgets/TMMLevel.h"
 #include "widgets/TMMMeter.h"

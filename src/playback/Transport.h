@@ -3,7 +3,7 @@
 // Arithmetic of the playback transport: winding steps, the position digits and the position
 // slider. Pure functions; positions and lengths in milliseconds.
 #include "platform/TimerGranularity.h"
-#include "widgets/LedTime.h"
+#include "displaymodels/LedTime.h"
 
 #include <QtGlobal>
 #include <optional>

@@ -3,7 +3,7 @@
 
 #include "platform/AppError.h"
 #include "recording/WaveUnits.h"
-#include "shell/Convert.h"
+#include "shell/NumberText.h"
 #include "shell/RegularFile.h"
 
 #include <QFileInfo>

@@ -14,7 +14,7 @@
 #include "recording/VoxDecisions.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
-#include "shell/Convert.h"
+#include "shell/NumberText.h"
 #include "shell/Texts.h"
 
 #include <QDir>

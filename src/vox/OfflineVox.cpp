@@ -11,7 +11,7 @@
 #include "recording/VoxDecisions.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
-#include "shell/Convert.h"
+#include "shell/NumberText.h"
 #include "shell/RegularFile.h"
 #include "shell/Texts.h"
 #include "vox/WaveInput.h"

@@ -2,7 +2,7 @@
 // The seams that main() wires: the Qt file dialog as the commands use it, and the desktop
 // launcher's hand-over to the desktop's handler.
 #include "app/QtDialogs.h"
-#include "platform/QtDesktopLauncher.h"
+#include "devices/QtDesktopLauncher.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -8,7 +8,7 @@
 #include "support/FormFixture.h"
 #include "support/LogRows.h"
 
-#include "platform/PulseCaptureDevice.h"
+#include "devices/PulseCaptureDevice.h"
 #include "recording/Wave.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "support/FormFixture.h"
 
 #include "log/ActivityLog.h"
-#include "platform/PulseCaptureDevice.h"
+#include "devices/PulseCaptureDevice.h"
 #include "recording/Wave.h"
 
 #include <QCoreApplication>

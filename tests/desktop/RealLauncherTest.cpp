@@ -6,7 +6,7 @@
 #include "support/Events.h"
 #include "support/FormFixture.h"
 
-#include "platform/QtDesktopLauncher.h"
+#include "devices/QtDesktopLauncher.h"
 
 #include <QCoreApplication>
 #include <QAction>

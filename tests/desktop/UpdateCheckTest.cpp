@@ -8,7 +8,7 @@
 #include "support/FormFixture.h"
 #include "support/LockedFolder.h"
 
-#include "platform/QtHttpFetcher.h"
+#include "devices/QtHttpFetcher.h"
 
 #include <QDir>
 #include <QFileInfo>

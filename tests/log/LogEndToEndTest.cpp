@@ -9,7 +9,7 @@
 #include "support/LogRows.h"
 
 #include "log/ActivityLog.h"
-#include "platform/PulseCaptureDevice.h"
+#include "devices/PulseCaptureDevice.h"
 #include "recording/Wave.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The properties that name our streams at the sound server, and the environment of the
 // programs we start, which must not carry them.
-#include "platform/QtDesktopLauncher.h"
+#include "devices/QtDesktopLauncher.h"
 #include "platform/StreamProperties.h"
 
 #include <QDeadlineTimer>

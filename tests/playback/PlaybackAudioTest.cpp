@@ -5,7 +5,7 @@
 // phrase.
 #include "PlaybackSignals.h"
 #include "log/ActivityLog.h"
-#include "platform/PulsePlaybackDevice.h"
+#include "devices/PulsePlaybackDevice.h"
 #include "playback/WavePlayer.h"
 #include "shell/Texts.h"
 #include "support/AudioRig.h"

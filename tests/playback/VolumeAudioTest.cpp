@@ -7,7 +7,7 @@
 #include "support/Events.h"
 #include "support/FormFixture.h"
 
-#include "platform/PulseMixer.h"
+#include "devices/PulseMixer.h"
 #include "playback/ui/Volumes.h"
 #include "widgets/TMMSlider.h"
 

@@ -6,7 +6,7 @@
 #include "support/Events.h"
 #include "support/FormFixture.h"
 
-#include "platform/PulseCaptureDevice.h"
+#include "devices/PulseCaptureDevice.h"
 #include "recording/Wave.h"
 
 #include <QDir>

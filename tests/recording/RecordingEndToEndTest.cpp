@@ -9,7 +9,7 @@
 #include "support/LogRows.h"
 
 #include "formats/CodecManager.h"
-#include "platform/PulseCaptureDevice.h"
+#include "devices/PulseCaptureDevice.h"
 #include "recording/Wave.h"
 #include "recording/WaveIn.h"
 #include "widgets/TMMLevel.h"

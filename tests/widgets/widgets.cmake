@@ -4,6 +4,3 @@ sentrel_test(widgets_test
           ${CMAKE_CURRENT_LIST_DIR}/DisplaysTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PartialRepaintTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/RenderImage.h
   LIBS sentrel_widgets GUI)
-sentrel_test(widgets_models_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DisplayModelsTest.cpp
-  LIBS sentrel_displaymodels)

@@ -9,7 +9,7 @@
 #include "formats/InputEncoder.h"
 #include "formats/ui/ConvertFrm.h"
 #include "playback/WavePlayer.h"
-#include "shell/Convert.h"
+#include "shell/NumberText.h"
 #include "shell/RegularFile.h"
 #include "shell/Texts.h"
 #include "widgets/TMMSlider.h"

@@ -5,8 +5,8 @@
 // same displays that show the input while recording (the level bar shows the input only).
 // A buffer is measured in time from its arrival, block by block, by a refresh that runs
 // while playback feeds it. UI thread only; the widgets must outlive the connector.
-#include "widgets/MeterBallistics.h"
-#include "widgets/ScopeTrace.h"
+#include "displaymodels/MeterBallistics.h"
+#include "displaymodels/ScopeTrace.h"
 
 #include <QByteArray>
 #include <QTimer>

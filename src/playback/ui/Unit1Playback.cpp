@@ -8,7 +8,7 @@
 #include "playback/WavePlayer.h"
 #include "playback/ui/MMConnector2.h"
 #include "playback/ui/Volumes.h"
-#include "shell/Convert.h"
+#include "shell/NumberText.h"
 #include "shell/Texts.h"
 #include "widgets/DisplayColours.h"
 #include "widgets/TMMLEDDigit.h"

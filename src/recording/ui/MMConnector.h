@@ -12,8 +12,8 @@
 // is open) and whenever the value is read, so a reader always sees every block that is due.
 // UI thread only; the widgets must outlive the connector.
 #include "recording/LevelValue.h"
-#include "widgets/MeterBallistics.h"
-#include "widgets/ScopeTrace.h"
+#include "displaymodels/MeterBallistics.h"
+#include "displaymodels/ScopeTrace.h"
 
 #include <QByteArray>
 #include <QTimer>

@@ -4,7 +4,7 @@
 
 #include "platform/AppError.h"
 #include "platform/Clock.h"
-#include "shell/Convert.h"
+#include "shell/NumberText.h"
 #include "widgets/TMMSlider.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // With no sound server the audio stand-ins report errors; nothing crashes or hangs.
 #include "platform/AppError.h"
-#include "platform/PulseMixer.h"
-#include "platform/PulseServerInfo.h"
-#include "platform/PulseCaptureDevice.h"
-#include "platform/PulsePlaybackDevice.h"
+#include "devices/PulseMixer.h"
+#include "devices/PulseServerInfo.h"
+#include "devices/PulseCaptureDevice.h"
+#include "devices/PulsePlaybackDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/PcmSamples.h"
+#include "displaymodels/PcmSamples.h"
 
 QVector<qint16> pcmToMono16(const QByteArray &pcm, int bitsPerSample, int channels)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/LedTime.h"
+#include "displaymodels/LedTime.h"
 
 LedTime SplitLedTime(qint64 ms) {
     LedTime t;

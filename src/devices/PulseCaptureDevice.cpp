@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/PulseCaptureDevice.h"
+#include "devices/PulseCaptureDevice.h"
 
 #include "platform/AppError.h"
-#include "platform/PulseConnection.h"
+#include "devices/PulseConnection.h"
 #include "platform/StreamProperties.h"
 
 #include <pulse/introspect.h>

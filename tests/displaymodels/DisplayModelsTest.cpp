@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/MeterBallistics.h"
-#include "widgets/PcmSamples.h"
-#include "widgets/ScopeTrace.h"
+#include "displaymodels/MeterBallistics.h"
+#include "displaymodels/PcmSamples.h"
+#include "displaymodels/ScopeTrace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/QtHttpFetcher.h"
+#include "devices/QtHttpFetcher.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/AppError.h"
-#include "shell/Convert.h"
+#include "shell/NumberText.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

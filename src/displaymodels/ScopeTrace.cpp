@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/ScopeTrace.h"
+#include "displaymodels/ScopeTrace.h"
 
-#include "widgets/PcmSamples.h"
+#include "displaymodels/PcmSamples.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/PulseConnection.h"
+#include "devices/PulseConnection.h"
 
 #include <pulse/error.h>
 #include <pulse/introspect.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/PulsePlaybackDevice.h"
+#include "devices/PulsePlaybackDevice.h"
 
 #include "platform/AppError.h"
-#include "platform/PulseConnection.h"
+#include "devices/PulseConnection.h"
 #include "platform/StreamProperties.h"
 
 #include <QByteArray>

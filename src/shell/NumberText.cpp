@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/Convert.h"
+#include "shell/NumberText.h"
 
 #include "platform/AppError.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/MeterBallistics.h"
+#include "displaymodels/MeterBallistics.h"
 
-#include "widgets/PcmSamples.h"
+#include "displaymodels/PcmSamples.h"
 
 #include <algorithm>
 #include <cmath>

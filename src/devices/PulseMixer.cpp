@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/PulseMixer.h"
+#include "devices/PulseMixer.h"
 
 #include <QMetaObject>
 #include <algorithm>

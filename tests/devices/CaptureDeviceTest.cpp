@@ -3,7 +3,7 @@
 #include "support/AudioRig.h"
 #include "support/Events.h"
 #include "platform/AppError.h"
-#include "platform/PulseCaptureDevice.h"
+#include "devices/PulseCaptureDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/QtDesktopLauncher.h"
+#include "devices/QtDesktopLauncher.h"
 
 #include "platform/StreamProperties.h"
 

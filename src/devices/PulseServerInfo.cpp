@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/PulseServerInfo.h"
+#include "devices/PulseServerInfo.h"
 
 #include <QElapsedTimer>
 #include <pulse/context.h>

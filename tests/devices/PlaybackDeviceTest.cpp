@@ -3,7 +3,7 @@
 #include "support/AudioRig.h"
 #include "support/Events.h"
 #include "platform/AppError.h"
-#include "platform/PulsePlaybackDevice.h"
+#include "devices/PulsePlaybackDevice.h"
 
 #include <gtest/gtest.h>
 
