@@ -4,27 +4,78 @@
 // moments: each step moves the clock and then fires, once, every running timer whose interval
 // has passed since it last fired (or since the step at which it was first seen running). A
 // timer of the desktop's shortest interval fires at every step, as it would several times
-// within each real second. Ticks go through the window's own binding (and so through the
-// standard error box). The clock labels and `filehour` go first, as the timers that read them
-// would see them refreshed within the step. Header-only.
+// within each real second. Ticks go through the window's heartbeat and its own binding (and
+// so through the standard error box), in the order of the window's timer table
+// (app/WindowTimerTable.h): the clock labels and `filehour` first, as the timers that read
+// them would see them refreshed within the step.
+//
+// Every tick audits the timer's rule: when the heartbeat says the timer sleeps (its tick
+// could change nothing), the tick is given anyway and what the window shows and keeps
+// (support/WindowState.h) must read the same after it as before; otherwise the rule is wrong
+// and the test fails, naming the timer and what changed. Header-only.
 #include "app/Unit1.h"
 #include "support/FormFixture.h"
+#include "support/WindowState.h"
 
 #include <QMetaObject>
-#include <QTimer>
+#include <functional>
 #include <vector>
+
+// A timer of the window's table: its name and member.
+struct WindowTimerEntry {
+    const char *name;
+    BeatTimer *TForm1::*member;
+    int describedMs;
+    bool startsRunning;
+};
+
+inline const std::vector<WindowTimerEntry> &WindowTimerList() {
+#define SENTREL_LIST_TIMER(member, describedMs, startsRunning, ...) \
+    {#member, &TForm1::member, describedMs, startsRunning},
+    static const std::vector<WindowTimerEntry> list{SENTREL_WINDOW_TIMERS(SENTREL_LIST_TIMER)};
+#undef SENTREL_LIST_TIMER
+    return list;
+}
 
 class WindowTimers {
 public:
     WindowTimers(TForm1 &w, FakeClock &clock) : m_clock(clock) {
-        for (QTimer *t : {w.Timer4, w.Timer2, w.SampleTimer, w.Timer1, w.PosTimer, w.DetectSignal, w.StartTime1,
-                          w.EndTime1, w.ProgramStartTimer, w.ProgramEndTimer, w.OnHour, w.OnHour2, w.Timer, w.SeekTimer,
-                          w.Timer5})  // Timer5 also runs the prefix list size checks
-            m_timers.push_back({t, 0, false});
+        for (const WindowTimerEntry &t : WindowTimerList())
+            m_timers.push_back({w.*t.member, 0, false});
         mark();
     }
 
-    static void fire(QTimer *t) { QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection); }
+    // What the audit does with a rule found wrong: by default the test fails. `changes` lists
+    // what the sleeping timer's tick changed.
+    using RuleBroken = std::function<void(const QString &timer, const QStringList &changes)>;
+    static RuleBroken &onRuleBroken() {
+        static RuleBroken report = reportFailure;
+        return report;
+    }
+    static void reportFailure(const QString &timer, const QStringList &changes) {
+        ADD_FAILURE() << timer.toStdString() << " was asleep by its rule, but its tick changed:\n  "
+                      << changes.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    // Ticks `t` now through the window's heartbeat, auditing its rule (see above). A timer
+    // that no heartbeat serves just fires.
+    static void fire(BeatTimer *t) {
+        Heartbeat *heart = t->heartbeat();
+        if (!heart) {
+            QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
+            return;
+        }
+        auto *w = qobject_cast<TForm1 *>(heart->parent());
+        if (!w || !heart->isAsleep(t)) {
+            heart->tick(t);
+            return;
+        }
+        const QStringList before = WindowState(*w);
+        heart->tick(t);
+        const QStringList changes = WindowStateChanges(before, WindowState(*w));
+        if (!changes.isEmpty())
+            onRuleBroken()(t->objectName(), changes);
+    }
 
     // Moves the clock by ms, then fires the timers that are due.
     void step(qint64 ms) {
@@ -36,7 +87,7 @@ public:
     // a timer started by a tick of this round from this round.
     void fireDue() {
         const qint64 now = m_clock.current.toMSecsSinceEpoch();
-        std::vector<QTimer *> due;
+        std::vector<BeatTimer *> due;
         for (Entry &e : m_timers) {
             if (!e.timer->isActive()) {
                 e.seen = false;
@@ -52,7 +103,7 @@ public:
             }
         }
         m_previous = now;
-        for (QTimer *t : due)
+        for (BeatTimer *t : due)
             if (t->isActive())  // an earlier tick of this round may have stopped it
                 fire(t);
     }
@@ -73,7 +124,7 @@ private:
     }
 
     struct Entry {
-        QTimer *timer;
+        BeatTimer *timer;
         qint64 last;  // clock time of the last tick, ms since the epoch
         bool seen;    // running at the previous step
     };
