@@ -501,7 +501,7 @@ TEST_F(RuleAudit, ARuleThatReadsLessThanItsHandlerIsCaught) {
     w->SetInputSampleRate(22050);
     timers.run(2000);
     EXPECT_EQ(findings.timers, QStringList{QStringLiteral("SampleTimer")});
-    EXPECT_EQ(findings.what.filter(QStringLiteral("samplerate: 8000  ->  samplerate: 22050")).size(), 1)
+    EXPECT_EQ(findings.what.filter(QStringLiteral("samplerate: 8000  ->  22050")).size(), 1)
         << findings.what.join(u'\n').toStdString();
 }
 

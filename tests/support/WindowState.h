@@ -4,7 +4,8 @@
 // changed it: every control's enabled and visible flags and its text or value, the menu
 // items, the status strip, the hidden fields and window variables, the stored settings, the
 // recording's and the log's files, the running timers, and what the fake dialogs and the
-// launcher were asked. WindowStateChanges() lists the lines that differ. Header-only.
+// launcher were asked. WindowStateChanges() lists the lines that differ. The values are read
+// at every audited tick, so they are built cheaply; the names only for a report. Header-only.
 #include "app/Unit1.h"
 #include "support/FormFixture.h"
 #include "widgets/TMMLEDDigit.h"
@@ -38,65 +39,80 @@ inline QString controlName(const QWidget *c, int index) {
 }
 
 inline QString controlValue(const QWidget *c) {
-    QStringList v{QStringLiteral("enabled=") + flag(c->isEnabled()),
-                  QStringLiteral("shown=") + flag(!c->isHidden())};
+    QString v = flag(c->isEnabled()) + flag(!c->isHidden()) + u' ';
     if (auto *l = qobject_cast<const QLabel *>(c))
-        v << QStringLiteral("text=") + l->text();
+        v += l->text();
     else if (auto *e = qobject_cast<const QDateTimeEdit *>(c))
-        v << QStringLiteral("value=") + e->dateTime().toString(Qt::ISODateWithMs);
+        v += e->dateTime().toString(Qt::ISODateWithMs);
     else if (auto *e = qobject_cast<const QLineEdit *>(c))
-        v << QStringLiteral("text=") + e->text();
+        v += e->text();
     else if (auto *b = qobject_cast<const QAbstractButton *>(c))
-        v << QStringLiteral("text=") + b->text() << QStringLiteral("checked=") + flag(b->isChecked());
+        v += flag(b->isChecked()) + b->text();
     else if (auto *box = qobject_cast<const QComboBox *>(c))
-        v << QStringLiteral("index=%1 text=%2 count=%3")
-                 .arg(box->currentIndex())
-                 .arg(box->currentText())
-                 .arg(box->count());
+        v += QString::number(box->currentIndex()) + u' ' + QString::number(box->count()) + u' '
+             + box->currentText();
     else if (auto *list = qobject_cast<const QListWidget *>(c)) {
-        v << QStringLiteral("row=%1").arg(list->currentRow());
+        v += QString::number(list->currentRow());
         for (int i = 0; i < list->count(); ++i)
-            v << list->item(i)->text();
+            v += u'\n' + list->item(i)->text();
     } else if (auto *s = dynamic_cast<const TMMSlider *>(c))
-        v << QStringLiteral("position=%1").arg(s->position());
+        v += QString::number(s->position());
     else if (auto *d = dynamic_cast<const TMMLEDDigit *>(c))
-        v << QStringLiteral("value=%1").arg(d->value());
+        v += QString::number(d->value());
     else if (auto *l = dynamic_cast<const TMMLevel *>(c))
-        v << QStringLiteral("value=%1").arg(l->value());
+        v += QString::number(l->value());
     else if (auto *m = dynamic_cast<const TMMMeter *>(c))
-        v << QStringLiteral("level=%1").arg(m->levelDb());
-    return v.join(u' ');
+        v += QString::number(m->levelDb());
+    return v;
+}
+
+// The window's controls: those of the client area (the status strip among them) and of the
+// toolbar, not the parts that make up a control, such as a list's scroll bars.
+inline QList<QWidget *> windowControls(const TForm1 &w) {
+    QList<QWidget *> controls = w.ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    controls += w.ToolbarPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    return controls;
 }
 
 inline QString fileState(const QString &path) {
     if (path.isEmpty())
         return QStringLiteral("(none)");
-    QFile f(path);
-    if (!f.exists())
+    if (!QFileInfo::exists(path))
         return QStringLiteral("(missing)");
-    return QStringLiteral("%1 bytes").arg(QFileInfo(path).size());
-}
-
-inline QString textOf(const QString &path) {
-    QFile f(path);
-    return !path.isEmpty() && f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    const QFileInfo info(path);
+    return QString::number(info.size()) + QStringLiteral(" bytes, written ")
+           + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
 }  // namespace windowstate
 
-inline QStringList WindowState(const TForm1 &w) {
+// The values; with `names`, also what each one is, in the same order.
+inline QStringList WindowState(const TForm1 &w, QStringList *names = nullptr) {
     using namespace windowstate;
     QStringList s;
-    s << QStringLiteral("title: ") + w.windowTitle();
-    s << QStringLiteral("window: shown=%1 minimised=%2").arg(flag(w.isVisible()), flag(w.isMinimized()));
+    s.reserve(400);
+    auto name = [names](auto &&what) {
+        if (names)
+            *names << what();
+    };
+    s << w.windowTitle();
+    name([] { return QStringLiteral("title"); });
+    s << flag(w.isVisible()) + flag(w.isMinimized());
+    name([] { return QStringLiteral("window shown, minimised"); });
     int index = 0;
-    for (const QWidget *c : w.findChildren<QWidget *>())
-        s << controlName(c, index++) + QStringLiteral(": ") + controlValue(c);
-    for (const QAction *a : w.findChildren<QAction *>())
-        s << QStringLiteral("menu %1: enabled=%2 checked=%3 shown=%4")
-                 .arg(a->text(), flag(a->isEnabled()), flag(a->isChecked()), flag(a->isVisible()));
-    for (int i = 0; i < w.StatusBar1->panelCount(); ++i)
-        s << QStringLiteral("status panel %1: ").arg(i) + w.StatusPanel(i);
+    for (const QWidget *c : windowControls(w)) {
+        s << controlValue(c);
+        name([&] { return controlName(c, index) + QStringLiteral(" enabled, shown, value"); });
+        ++index;
+    }
+    for (const QAction *a : w.findChildren<QAction *>()) {
+        s << a->text() + flag(a->isEnabled()) + flag(a->isChecked()) + flag(a->isVisible());
+        name([&] { return QStringLiteral("menu %1 (text, enabled, checked, shown)").arg(a->text()); });
+    }
+    for (int i = 0; i < w.StatusBar1->panelCount(); ++i) {
+        s << w.StatusPanel(i);
+        name([&] { return QStringLiteral("status panel %1").arg(i); });
+    }
 
     // Hidden fields and window variables.
     const std::pair<const char *, QString> texts[] = {
@@ -138,8 +154,10 @@ inline QStringList WindowState(const TForm1 &w) {
         {"PreRollLength", w.PreRollLength},
         {"ChosenBaseName", w.ChosenBaseName},
         {"HourlyCountsFrom", w.HourlyCountsFrom.toString(Qt::ISODateWithMs)}};
-    for (const auto &[name, value] : texts)
-        s << QString::fromLatin1(name) + QStringLiteral(": ") + value;
+    for (const auto &[field, value] : texts) {
+        s << value;
+        name([&] { return QString::fromLatin1(field); });
+    }
     const std::pair<const char *, qint64> numbers[] = {
         {"ckBVoiceActivated", w.ckBVoiceActivated},
         {"StopInput", w.StopInput},
@@ -160,46 +178,53 @@ inline QStringList WindowState(const TForm1 &w) {
         {"SeekTimerTag", qint64(w.SeekTimerTag)},
         {"GateOpenedAtMs", w.GateOpenedAtMs},
         {"ExitDone", w.ExitDone}};
-    for (const auto &[name, value] : numbers)
-        s << QString::fromLatin1(name) + QStringLiteral(": ") + QString::number(value);
+    for (const auto &[field, value] : numbers) {
+        s << QString::number(value);
+        name([&] { return QString::fromLatin1(field); });
+    }
 
     // Stored: the settings, the recording and its log.
-    s << QStringLiteral("settings: ") + textOf(w.Settings.filePath());
-    s << QStringLiteral("recording file: ") + fileState(w.EditRecFilename);
-    s << QStringLiteral("log file: ") + textOf(w.LogPath);
+    s << fileState(w.Settings.filePath());
+    name([] { return QStringLiteral("settings file"); });
+    s << fileState(w.EditRecFilename);
+    name([] { return QStringLiteral("recording file"); });
+    s << fileState(w.LogPath);
+    name([] { return QStringLiteral("log file"); });
 
     // Timers.
-    for (const BeatTimer *t : w.findChildren<BeatTimer *>())
-        s << QStringLiteral("timer %1: running=%2 interval=%3")
-                 .arg(t->objectName(), flag(t->isActive()))
-                 .arg(t->interval());
-    if (w.MMConnector1)
-        s << QStringLiteral("timer meters' refresh: running=")
-                 + flag(w.MMConnector1->RefreshTimer().isActive());
+    for (const BeatTimer *t : w.findChildren<BeatTimer *>()) {
+        s << flag(t->isActive()) + QString::number(t->interval());
+        name([&] { return QStringLiteral("timer %1 (running, interval)").arg(t->objectName()); });
+    }
+    if (w.MMConnector1) {
+        s << flag(w.MMConnector1->RefreshTimer().isActive());
+        name([] { return QStringLiteral("meters' refresh running"); });
+    }
 
     // What the user was shown or what was started for them.
     if (auto *d = dynamic_cast<const ScriptedDialogs *>(w.Seams.dialogs)) {
-        s << QStringLiteral("message boxes: %1").arg(d->messages.size());
-        s << QStringLiteral("error boxes: ") + d->errors.join(u'|');
-        s << QStringLiteral("notice boxes: ") + d->notices.join(u'|');
-        s << QStringLiteral("file dialogs: %1").arg(d->fileDialogs.size());
+        s << QString::number(d->messages.size()) + u' ' + QString::number(d->errors.size()) + u' '
+                 + QString::number(d->notices.size()) + u' ' + QString::number(d->fileDialogs.size());
+        name([] { return QStringLiteral("message, error, notice boxes and file dialogs shown"); });
     }
-    if (auto *l = dynamic_cast<const RecordingLauncher *>(w.Seams.desktopLauncher))
-        s << QStringLiteral("launched: %1 %2 %3")
-                 .arg(l->documents.size())
-                 .arg(l->programs.size())
-                 .arg(l->textFiles.size());
+    if (auto *l = dynamic_cast<const RecordingLauncher *>(w.Seams.desktopLauncher)) {
+        s << QString::number(l->documents.size()) + u' ' + QString::number(l->programs.size()) + u' '
+                 + QString::number(l->textFiles.size());
+        name([] { return QStringLiteral("documents, programs and text files opened"); });
+    }
     return s;
 }
 
-// The lines of `after` that differ from `before`, as "before -> after".
-inline QStringList WindowStateChanges(const QStringList &before, const QStringList &after) {
+// What differs between two readings of WindowState, as "what: before -> after".
+inline QStringList WindowStateChanges(const QStringList &before, const QStringList &after,
+                                      const QStringList &names) {
     QStringList changes;
     for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
         const QString b = i < before.size() ? before.at(i) : QString();
         const QString a = i < after.size() ? after.at(i) : QString();
         if (a != b)
-            changes << b + QStringLiteral("  ->  ") + a;
+            changes << (i < names.size() ? names.at(i) : QStringLiteral("?")) + QStringLiteral(": ") + b
+                           + QStringLiteral("  ->  ") + a;
     }
     return changes;
 }

@@ -19,6 +19,7 @@
 
 #include <QMetaObject>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A timer of the window's table: its name and member.
@@ -59,23 +60,7 @@ public:
 
     // Ticks `t` now through the window's heartbeat, auditing its rule (see above). A timer
     // that no heartbeat serves just fires.
-    static void fire(BeatTimer *t) {
-        Heartbeat *heart = t->heartbeat();
-        if (!heart) {
-            QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
-            return;
-        }
-        auto *w = qobject_cast<TForm1 *>(heart->parent());
-        if (!w || !heart->isAsleep(t)) {
-            heart->tick(t);
-            return;
-        }
-        const QStringList before = WindowState(*w);
-        heart->tick(t);
-        const QStringList changes = WindowStateChanges(before, WindowState(*w));
-        if (!changes.isEmpty())
-            onRuleBroken()(t->objectName(), changes);
-    }
+    static void fire(BeatTimer *t) { fire(t, nullptr); }
 
     // Moves the clock by ms, then fires the timers that are due.
     void step(qint64 ms) {
@@ -103,9 +88,11 @@ public:
             }
         }
         m_previous = now;
+        // What the window read after the last audited tick, while nothing else ran since.
+        std::optional<QStringList> known;
         for (BeatTimer *t : due)
             if (t->isActive())  // an earlier tick of this round may have stopped it
-                fire(t);
+                fire(t, &known);
     }
     // Steps of stepMs until ms have passed.
     void run(qint64 ms, qint64 stepMs = 250) {
@@ -114,6 +101,31 @@ public:
     }
 
 private:
+    // `known`: the window's state as last read, if nothing changed it since; kept up to date.
+    static void fire(BeatTimer *t, std::optional<QStringList> *known) {
+        Heartbeat *heart = t->heartbeat();
+        auto *w = heart ? qobject_cast<TForm1 *>(heart->parent()) : nullptr;
+        if (!w || !heart->isAsleep(t)) {
+            if (heart)
+                heart->tick(t);
+            else
+                QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
+            if (known)
+                known->reset();
+            return;
+        }
+        const QStringList before = known && *known ? **known : WindowState(*w);
+        heart->tick(t);
+        QStringList after = WindowState(*w);
+        if (after != before) {
+            QStringList names;
+            WindowState(*w, &names);
+            onRuleBroken()(t->objectName(), WindowStateChanges(before, after, names));
+        }
+        if (known)
+            *known = std::move(after);
+    }
+
     // Timers running now count from now.
     void mark() {
         m_previous = m_clock.current.toMSecsSinceEpoch();
