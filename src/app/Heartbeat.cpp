@@ -4,10 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/TimerGranularity.h"
 
-#include <QAbstractEventDispatcher>
 #include <QEvent>
-#include <QMetaMethod>
-#include <QTimerEvent>
 
 #include <algorithm>
 #include <limits>
@@ -21,43 +18,157 @@ constexpr qint64 kLongestWaitForClockMs = 1000;
 constexpr int kCoarseMs = 50;
 constexpr qint64 kCoarseGridMs = 100;
 
+// The next moment after `t` at which the clock shows another second.
+QDateTime NextSecond(const QDateTime &t) {
+    return t.addMSecs(1000 - t.time().msec());
+}
+
+// The next moment after `t` at which the clock's minutes and seconds read `secondOfHour`
+// (0 for "00:00"), in local time or in UTC, whichever comes first: files named in UTC change
+// at the UTC hour, which in some zones falls at half past the local one.
+QDateTime NextSecondOfHour(const QDateTime &t, int secondOfHour) {
+    const auto next = [&](const QTime &time) {
+        const int now = time.minute() * 60 + time.second();
+        int ahead = (secondOfHour - now + 3600) % 3600;
+        if (ahead == 0)
+            ahead = 3600;
+        return t.addMSecs(qint64(ahead) * 1000 - time.msec());
+    };
+    return std::min(next(t.toLocalTime().time()), next(t.toUTC().time()));
+}
+
+bool Always() {
+    return true;
+}
+
 }  // namespace
 
+// ---- The named rules ---------------------------------------------------------------------
+
+Heartbeat::Rule Heartbeat::Rule::everySecond() {
+    return Rule{{}, NextSecond};
+}
+
+Heartbeat::Rule Heartbeat::Rule::atSecondOfHour(int secondOfHour) {
+    // Asked at every beat, and the local time costs a look-up of the time zone: the answer is
+    // kept until the timer ticks again.
+    return Rule{{}, [secondOfHour, askedFor = QDateTime(), answer = QDateTime()](const QDateTime &t) mutable {
+                    if (t != askedFor || !askedFor.isValid()) {
+                        askedFor = t;
+                        answer = NextSecondOfHour(t, secondOfHour);
+                    }
+                    return answer;
+                }};
+}
+
+Heartbeat::Rule Heartbeat::Rule::onNudge() {
+    return Rule{Always, {}};
+}
+
+Heartbeat::Rule Heartbeat::Rule::onNudgeAnd(std::function<QDateTime()> nextChange) {
+    return Rule{Always, [nextChange = std::move(nextChange)](const QDateTime &) { return nextChange(); }};
+}
+
+Heartbeat::Rule Heartbeat::Rule::whileIdle(std::function<bool()> idle) {
+    return Rule{std::move(idle), {}};
+}
+
+Heartbeat::Rule Heartbeat::Rule::whileIdleUntilOwnNudge(std::function<bool()> idle) {
+    Rule rule{std::move(idle), {}};
+    rule.wokenByEveryNudge = false;
+    return rule;
+}
+
+// ---- BeatTimer -----------------------------------------------------------------------------
+
+BeatTimer::~BeatTimer() {
+    if (m_heart)
+        m_heart->forget(this);
+}
+
+void BeatTimer::setInterval(int ms) {
+    ms = std::max(1, ms);
+    if (ms == m_interval)
+        return;
+    m_interval = ms;
+    if (m_active && m_heart)
+        m_heart->restarted(this);
+}
+
+void BeatTimer::start() {
+    m_active = true;
+    if (m_heart)
+        m_heart->restarted(this);
+}
+
+void BeatTimer::stop() {
+    if (!m_active)
+        return;
+    m_active = false;
+    if (m_heart)
+        m_heart->stopped(this);
+}
+
+// ---- Heartbeat -----------------------------------------------------------------------------
+
 Heartbeat::Heartbeat(const Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {
-    m_steady.start();
     m_wake.setSingleShot(true);
     m_wake.setTimerType(Qt::PreciseTimer);  // the beats themselves are the coarse grid
     connect(&m_wake, &QTimer::timeout, this, &Heartbeat::serve);
 }
 
-Heartbeat::~Heartbeat() = default;
-
-void Heartbeat::adopt(QTimer *timer, Rule rule) {
-    auto entry = std::make_unique<Entry>();
-    Entry *e = entry.get();
-    e->timer = timer;
-    e->rule = std::move(rule);
-    auto restart = [this, e] {
-        if (e->timer && e->timer->isActive()) {
-            park(*e);
-            e->running = true;
-            e->fresh = true;
-            e->nextDue = firstDue(e->timer->interval());
-        } else {
-            e->running = false;
-        }
-        arm();
-    };
-    e->activeChanged = timer->bindableActive().addNotifier(restart);
-    // A running timer given a new interval registers again without reporting a change of state.
-    e->intervalChanged = timer->bindableInterval().addNotifier(restart);
-    timer->installEventFilter(this);
-    m_entries.push_back(std::move(entry));
-    restart();
+Heartbeat::~Heartbeat() {
+    for (const auto &e : m_entries)
+        if (e->timer)
+            e->timer->m_heart = nullptr;
 }
 
-void Heartbeat::adopt(QTimer *timer) {
-    adopt(timer, Rule());
+qint64 Heartbeat::steadyNow() const {
+    return m_clock.steadyMs();
+}
+
+Heartbeat::Entry *Heartbeat::find(const BeatTimer *timer) const {
+    for (const auto &e : m_entries)
+        if (e->timer == timer)
+            return e.get();
+    return nullptr;
+}
+
+void Heartbeat::add(BeatTimer *timer, Rule rule) {
+    if (Entry *e = find(timer)) {
+        e->rule = std::move(rule);
+        arm();
+        return;
+    }
+    if (timer->m_heart)
+        timer->m_heart->forget(timer);
+    auto entry = std::make_unique<Entry>();
+    entry->timer = timer;
+    entry->rule = std::move(rule);
+    timer->m_heart = this;
+    m_entries.push_back(std::move(entry));
+    restarted(timer);
+}
+
+void Heartbeat::restarted(BeatTimer *timer) {
+    Entry *e = find(timer);
+    if (!e)
+        return;
+    if (timer->isActive()) {
+        e->fresh = true;
+        e->nextDue = firstDue(timer->interval());
+    }
+    arm();
+}
+
+void Heartbeat::stopped(BeatTimer *) {
+    arm();
+}
+
+void Heartbeat::forget(BeatTimer *timer) {
+    if (Entry *e = find(timer))
+        e->timer = nullptr;
+    timer->m_heart = nullptr;
 }
 
 qint64 Heartbeat::firstDue(int interval) const {
@@ -70,39 +181,21 @@ qint64 Heartbeat::firstDue(int interval) const {
     return (due + grid - 1) / grid * grid;
 }
 
-void Heartbeat::park(Entry &e) {
-    if (!e.timer || e.timer->timerId() <= 0)
-        return;
-    if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(e.timer->thread()))
-        d->unregisterTimer(e.timer->timerId());
-}
-
 void Heartbeat::nudge() {
     ++m_nudges;
     arm();
 }
 
-void Heartbeat::nudge(const QTimer *timer) {
-    for (const auto &e : m_entries)
-        if (e->timer == timer)
-            ++e->ownNudges;
+void Heartbeat::nudge(const BeatTimer *timer) {
+    if (Entry *e = find(timer))
+        ++e->ownNudges;
     arm();
 }
 
 void Heartbeat::nudgeOnChangeOf(QObject *object) { object->installEventFilter(this); }
 
-bool Heartbeat::eventFilter(QObject *watched, QEvent *event) {
+bool Heartbeat::eventFilter(QObject *, QEvent *event) {
     switch (event->type()) {
-    case QEvent::Timer:
-        // An adopted timer's own registration came through after all: it is ours to fire.
-        for (const auto &e : m_entries) {
-            if (e->timer == watched && static_cast<QTimerEvent *>(event)->timerId() == e->timer->timerId()) {
-                park(*e);
-                arm();
-                return true;
-            }
-        }
-        break;
     case QEvent::EnabledChange:
     case QEvent::Show:
     case QEvent::Hide:
@@ -126,7 +219,7 @@ bool Heartbeat::isWoken(const Entry &e) const {
            || !isIdle(e);
 }
 
-bool Heartbeat::wantsTick(Entry &e, const QDateTime &now) const {
+bool Heartbeat::wantsTick(const Entry &e, const QDateTime &now) const {
     if (isWoken(e))
         return true;
     if (!e.rule.nextChange)
@@ -142,41 +235,49 @@ QDateTime Heartbeat::wallNow() const {
     return QDateTime::fromMSecsSinceEpoch(m_clock.nowMs(), Qt::UTC);
 }
 
-bool Heartbeat::isAsleep(const QTimer *timer) const {
-    const QDateTime now = wallNow();
-    for (const auto &e : m_entries)
-        if (e->timer == timer)
-            return e->running && e->timer && timer->isActive() && !wantsTick(*e, now);
-    return false;
+bool Heartbeat::isAsleep(const BeatTimer *timer) const {
+    const Entry *e = find(timer);
+    return e && running(*e) && !wantsTick(*e, wallNow());
+}
+
+void Heartbeat::record(Entry &e, const QDateTime &wall) {
+    e.fresh = false;
+    e.lastTick = wall;
+    e.nudgeSeen = m_nudges;
+    e.ownNudgeSeen = e.ownNudges;
+}
+
+void Heartbeat::tick(BeatTimer *timer) {
+    if (Entry *e = find(timer))
+        record(*e, wallNow());
+    timer->fire();
+    arm();
 }
 
 void Heartbeat::serve() {
-    static const QMetaMethod timeout = QMetaMethod::fromSignal(&QTimer::timeout);
     // Until this round ends, a handler waiting in an event loop of its own (a message box)
-    // still gets the beats, as it would get the timers' own messages.
+    // still gets the beats.
     m_wakeAt = steadyNow() + kFastTimerIntervalMs;
     m_wake.start(kFastTimerIntervalMs);
     ++m_serving;
     ++m_wakeups;
     const qint64 now = steadyNow();
     const QDateTime wall = wallNow();
-    for (const auto &p : m_entries) {
-        Entry &e = *p;
+    // By index: a handler may add a timer.
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry &e = *m_entries[i];
         // A tick earlier in this round may have stopped it, or started it (then it counts
         // from this round).
-        if (!e.running || !e.timer || !e.timer->isActive() || now < e.nextDue)
+        if (!running(e) || now < e.nextDue)
             continue;
         if (!wantsTick(e, wall))
             continue;
-        e.fresh = false;
-        e.lastTick = wall;
-        e.nudgeSeen = m_nudges;
-        e.ownNudgeSeen = e.ownNudges;
-        const int interval = std::max(1, e.timer->interval());
+        record(e, wall);
+        const int interval = e.timer->interval();
         e.nextDue += interval;
         if (e.nextDue <= now)
             e.nextDue = now + interval;
-        timeout.invoke(e.timer, Qt::DirectConnection);
+        e.timer->fire();
     }
     if (--m_serving == 0)
         m_wake.stop();  // the round's own beat gives way to the next one due
@@ -190,8 +291,8 @@ void Heartbeat::arm() {
     QDateTime wall;  // read only when a sleeping timer needs it
     qint64 first = std::numeric_limits<qint64>::max();
     for (const auto &p : m_entries) {
-        Entry &e = *p;
-        if (!e.running || !e.timer || !e.timer->isActive())
+        const Entry &e = *p;
+        if (!running(e))
             continue;
         qint64 at = e.nextDue;
         if (!isWoken(e)) {

@@ -517,29 +517,13 @@ void TForm1::BuildMenu() {
 void TForm1::BuildTimers() {
     // Made before the timers, so that it goes before them when the window is destroyed.
     Heart = new Heartbeat(*Seams.clock, this);
-    auto timer = [this](int describedMs, bool running) {
-        auto *t = new QTimer(this);
-        t->setInterval(timerIntervalMs(describedMs));
-        if (running)
-            t->start();
-        return t;
-    };
-    Timer1 = timer(100, false);
-    Timer = timer(100, false);
-    Timer->setTimerType(Qt::PreciseTimer);  // the play slider's high-resolution timer
-    Timer2 = timer(1, true);
-    Timer4 = timer(50, true);
-    SampleTimer = timer(1000, true);
-    DetectSignal = timer(1, true);
-    StartTime1 = timer(1, false);
-    EndTime1 = timer(1, false);
-    ProgramStartTimer = timer(1000, false);
-    ProgramEndTimer = timer(1000, false);
-    OnHour = timer(1, false);
-    OnHour2 = timer(1, false);
-    SeekTimer = timer(1, false);
-    PosTimer = timer(100, false);
-    Timer5 = timer(100, true);
+#define SENTREL_BUILD_TIMER(member, describedMs, startsRunning, ...) \
+    member = new BeatTimer(this);                                    \
+    member->setObjectName(QStringLiteral(#member));                  \
+    member->setInterval(timerIntervalMs(describedMs));               \
+    member->setEnabled(startsRunning);
+    SENTREL_WINDOW_TIMERS(SENTREL_BUILD_TIMER)
+#undef SENTREL_BUILD_TIMER
 }
 
 template <class Control, class Signal>
@@ -549,8 +533,8 @@ void TForm1::bind(Control *sender, Signal signal, void (TForm1::*handler)(QObjec
     connect(sender, signal, Heart, [heart = Heart] { heart->nudge(); });
 }
 
-void TForm1::bindTimer(QTimer *timer, void (TForm1::*handler)(QObject *)) {
-    BindHandler(this, Seams.dialogs, timer, &QTimer::timeout, handler);
+void TForm1::bindTimer(BeatTimer *timer, void (TForm1::*handler)(QObject *)) {
+    BindHandler(this, Seams.dialogs, timer, &BeatTimer::timeout, handler);
 }
 
 void TForm1::bindAction(QAction *action, void (TForm1::*handler)(QObject *)) {
@@ -621,136 +605,76 @@ void TForm1::BindHandlers() {
     bind(PlaySlider, &TMMSlider::trackEnd, &TForm1::PlaySliderTrackEnd);
     bind(VolAdjust, &TMMSlider::changed, &TForm1::VolAdjustChange);
 
-    // Timers.
-    bindTimer(Timer1, &TForm1::Timer1Timer);
-    bindTimer(Timer, &TForm1::TimerTimer);
-    bindTimer(Timer2, &TForm1::Timer2Timer);
-    bindTimer(Timer4, &TForm1::Timer4Timer);
-    bindTimer(SampleTimer, &TForm1::SampleTimerTimer);
-    bindTimer(DetectSignal, &TForm1::DetectSignalTimer);
-    bindTimer(StartTime1, &TForm1::StartTime1Timer);
-    bindTimer(EndTime1, &TForm1::EndTime1Timer);
-    bindTimer(ProgramStartTimer, &TForm1::ProgramStartTimerTimer);
-    bindTimer(ProgramEndTimer, &TForm1::ProgramEndTimerTimer);
-    bindTimer(OnHour, &TForm1::OnHourTimer);
-    bindTimer(OnHour2, &TForm1::OnHour2Timer);
-    bindTimer(SeekTimer, &TForm1::SeekTimerTimer);
-    bindTimer(PosTimer, &TForm1::PosTimerTimer);
-    bindTimer(Timer5, &TForm1::Timer5Timer);
-    // The size checks of the two prefix lists share Timer5's 100 ms tick (one wake-up, not
-    // three); each is its own guarded handler, in the order of their timers.
-    bindTimer(Timer5, &TForm1::PrefixSizeCheckTimer);
-    bindTimer(Timer5, &TForm1::MyListSizeCheckTimer);
+    // Timers: each one's handlers in the order of the table (Timer5 carries the size checks of
+    // the two prefix lists, each its own guarded handler, after the volume's).
+#define SENTREL_BIND_TIMER(member, describedMs, startsRunning, handlers, rule) \
+    for (auto handler : {SENTREL_TIMER_HANDLERS handlers})                     \
+        bindTimer(member, handler);
+    SENTREL_WINDOW_TIMERS(SENTREL_BIND_TIMER)
+#undef SENTREL_BIND_TIMER
     AdoptTimers();
+}
+
+std::function<bool()> TForm1::SampleTextsCurrent() {
+    // Whatever changes the input's format, the rule sees it the next time the heartbeat looks
+    // (a command, a buffer, the clock labels' tick each second).
+    return [this] {
+        if (!WaveIn1)
+            return false;
+        const int bits = WaveIn1->BitLength();
+        return samplerate == QString::number(WaveIn1->SampleRate()) && (bits != 16 || bitrate == u"b16Bit")
+               && (bits != 8 || bitrate == u"b8Bit");
+    };
 }
 
 namespace {
 
-// The next moment after `t` at which the clock shows another second.
-QDateTime NextSecond(const QDateTime &t) { return t.addMSecs(1000 - t.time().msec()); }
-
-// The next moment after `t` at which the clock's minutes and seconds read `secondOfHour`
-// (0 for "00:00"), in local time or in UTC, whichever comes first: files named in UTC change
-// at the UTC hour, which in some zones falls at half past the local one.
-QDateTime NextSecondOfHour(const QDateTime &t, int secondOfHour) {
-    const auto next = [&](const QTime &time) {
-        const int now = time.minute() * 60 + time.second();
-        int ahead = (secondOfHour - now + 3600) % 3600;
-        if (ahead == 0)
-            ahead = 3600;
-        return t.addMSecs(qint64(ahead) * 1000 - time.msec());
-    };
-    return std::min(next(t.toLocalTime().time()), next(t.toUTC().time()));
-}
-
-// NextSecondOfHour as a heartbeat rule: it is asked at every beat, and the local time costs a
-// look-up of the time zone, so the answer is kept until the timer ticks again.
-std::function<QDateTime(const QDateTime &)> NextSecondOfHourRule(int secondOfHour) {
-    return [secondOfHour, askedFor = QDateTime(), answer = QDateTime()](const QDateTime &t) mutable {
-        if (t != askedFor || !askedFor.isValid()) {
-            askedFor = t;
-            answer = NextSecondOfHour(t, secondOfHour);
-        }
-        return answer;
-    };
+// The next moment a measured block can change the input level (UTC); invalid: none is due.
+QDateTime NextLevelChange(const TMMConnector *connector) {
+    const qint64 due = connector ? connector->LevelModel().nextChangeMs() : -1;
+    return due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due, Qt::UTC);
 }
 
 }  // namespace
 
-// Which timers sleep when. Each rule says when a tick would find nothing to do beyond what
-// the previous tick did; commands and changes of the buttons the rules read nudge every
-// sleeping timer into one more tick, so what the timers keep reads as if every tick had run.
+std::function<QDateTime()> TForm1::DetectorLevelChange() {
+    return [this] {
+        return ReadyBtn->isEnabled() || BtnPause->isEnabled() ? QDateTime()
+                                                              : NextLevelChange(MMConnector1.get());
+    };
+}
+
+std::function<QDateTime()> TForm1::LoggedLevelChange() {
+    return [this] {
+        return !StopBtn->isEnabled() || EditLogging != u"1" ? QDateTime()
+                                                            : NextLevelChange(MMConnector1.get());
+    };
+}
+
+std::function<bool()> TForm1::VolumeAndListsCurrent() {
+    // The tick moves VolAdjust to the mixer's volume and measures the lists (reloading one
+    // whose size changed). A mixer that does not tell of its changes keeps it ticking. The
+    // working folder, where the lists are measured, is set once before the window is made.
+    return [this] {
+        return MixerTellsVolume && ListsWatch->quiet() && VolCtrl
+               && VolAdjust->position() == VolCtrl->WaveVolume();
+    };
+}
+
+// Hands the timers to the heartbeat with their rules, in the order of the table. Commands and
+// changes of the buttons the rules read nudge every sleeping timer into one more tick, so what
+// the timers keep reads as if every tick had run.
 void TForm1::AdoptTimers() {
     using Rule = Heartbeat::Rule;
-    // Clock labels and the sound-editor command: the texts change with the second; the
-    // command's enabling with the playback path, which only commands change.
-    Heart->adopt(Timer4, Rule{{}, NextSecond});
-    // `filehour` changes with the second. The free space, shown in whole megabytes, is read
-    // again at every second and after every command and buffer.
-    Heart->adopt(Timer2, Rule{{}, NextSecond});
-    // The input's sample rate and bit length as texts: the tick changes nothing while they
-    // read as the input's. Whatever changes the input's format, the rule sees it the next
-    // time the heartbeat looks (a command, a buffer, the clock labels' tick each second).
-    Heart->adopt(SampleTimer, Rule{[this] {
-                                       if (!WaveIn1)
-                                           return false;
-                                       const int bits = WaveIn1->BitLength();
-                                       return samplerate == QString::number(WaveIn1->SampleRate())
-                                              && (bits != 16 || bitrate == u"b16Bit")
-                                              && (bits != 8 || bitrate == u"b8Bit");
-                                   },
-                                   {}});
-    // Elapsed time: the label keeps its text while Record is available, and the input's
-    // position moves only when the device hands sound over (a nudge) or a command starts,
-    // pauses or stops the input.
-    const auto always = [] { return true; };
-    Heart->adopt(Timer1, Rule{always, {}});
-    // Recorded length: the writer's position moves only when a buffer is written (a nudge);
-    // a command that names or empties the file nudges it.
-    Heart->adopt(PosTimer, Rule{always, {}});
-    // The burst detector compares the input level with the trigger. The level changes only
-    // when a buffer arrives (a nudge) or when a measuring block of it that can change it falls
-    // due (a silent block at level 0 cannot); the trigger, the buttons and the logging switch
-    // only by commands. The detector is disarmed while Record or the playback pause is
-    // available, and the burst start and end need an open recording with logging on.
-    const auto levelChange = [this]() -> QDateTime {
-        const qint64 due = MMConnector1 ? MMConnector1->LevelModel().nextChangeMs() : -1;
-        return due < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(due, Qt::UTC);
-    };
-    Heart->adopt(DetectSignal, Rule{always, [this, levelChange](const QDateTime &) {
-                                        return ReadyBtn->isEnabled() || BtnPause->isEnabled() ? QDateTime() : levelChange();
-                                    }});
-    const auto loggedLevelChange = [this, levelChange](const QDateTime &) {
-        return !StopBtn->isEnabled() || EditLogging != u"1" ? QDateTime() : levelChange();
-    };
-    Heart->adopt(StartTime1, Rule{always, loggedLevelChange});
-    Heart->adopt(EndTime1, Rule{always, loggedLevelChange});
-    Heart->adopt(ProgramStartTimer);
-    Heart->adopt(ProgramEndTimer);
-    // The rollover acts only in second 00:00 (close) or 00:01 (record) of an hour, or when a
-    // command opens or closes a recording during that second.
-    Heart->adopt(OnHour, Rule{{}, NextSecondOfHourRule(0)});
-    Heart->adopt(OnHour2, Rule{{}, NextSecondOfHourRule(1)});
-    Heart->adopt(Timer);
-    Heart->adopt(SeekTimer);
-    // Volume and the prefix lists' sizes. The tick moves VolAdjust to the mixer's volume and
-    // measures the lists (reloading one whose size changed). It can change nothing while
-    // the slider shows the volume already and the watch of the lists has reported nothing
-    // since the last measure; a mixer that tells of every change of its volume (a
-    // volumeChanged() signal) and the watch wake it, and commands and buffers need not
-    // (whatever they do to the slider, the rule reads). A mixer that does not tell keeps it
-    // ticking. The working folder, where the lists are measured, is set once before the
-    // window is made.
+    // Timer5 is woken by the watch of the lists and by a mixer that tells of its volume.
     BuildListsWatch();
     auto *volumeNudge = new SignalNudge([this] { Heart->nudge(Timer5); }, this);
-    const bool mixerTells = volumeNudge->listenTo(dynamic_cast<QObject *>(Seams.mixer), "volumeChanged()");
-    Rule volumeAndLists{[this, mixerTells] {
-                            return mixerTells && ListsWatch->quiet() && VolCtrl
-                                   && VolAdjust->position() == VolCtrl->WaveVolume();
-                        },
-                        {}};
-    volumeAndLists.wokenByEveryNudge = false;
-    Heart->adopt(Timer5, volumeAndLists);
+    MixerTellsVolume = volumeNudge->listenTo(dynamic_cast<QObject *>(Seams.mixer), "volumeChanged()");
+#define SENTREL_ADOPT_TIMER(member, describedMs, startsRunning, handlers, rule) Heart->add(member, rule);
+    SENTREL_WINDOW_TIMERS(SENTREL_ADOPT_TIMER)
+#undef SENTREL_ADOPT_TIMER
+    // What the rules read of the controls: Record, Close and the playback pause (the burst
+    // detector's), the sound editor's button (Timer4's), and the window itself (the meters').
     for (QObject *o : std::initializer_list<QObject *>{ReadyBtn, StopBtn, BtnPause, SpeedButton4, this})
         Heart->nudgeOnChangeOf(o);
 }

@@ -19,6 +19,7 @@
 #include "app/Controls.h"
 #include "app/Guard.h"
 #include "app/Heartbeat.h"
+#include "app/WindowTimerTable.h"
 #include "app/Seams.h"
 #include "desktop/DesktopSettings.h"
 #include "log/ActivityLog.h"
@@ -210,12 +211,14 @@ public:
         *Restoreprogramdefaults1;
     QAction *Help1, *Upgrade1, *VisitSentrelWebsite1, *About2;
 
-    // Timers; intervals of 1 ms run at the desktop's timer granularity. The two list size
-    // checks (every 100 ms) ride on Timer5's tick rather than waking the program themselves.
-    QTimer *Timer1, *Timer, *Timer2, *Timer4, *SampleTimer, *DetectSignal, *StartTime1, *EndTime1,
-        *ProgramStartTimer, *ProgramEndTimer, *OnHour, *OnHour2, *SeekTimer, *PosTimer, *Timer5;
-    // Wakes the program for all of them at once, and not at all for a timer whose tick could
-    // change nothing (app/Heartbeat.h; the rules are in AdoptTimers).
+    // Timers (app/WindowTimerTable.h: interval, starting state, handlers and rule of each);
+    // intervals of 1 ms run at the desktop's timer granularity. The two list size checks
+    // (every 100 ms) ride on Timer5's tick rather than waking the program themselves.
+#define SENTREL_DECLARE_TIMER(member, ...) BeatTimer *member = nullptr;
+    SENTREL_WINDOW_TIMERS(SENTREL_DECLARE_TIMER)
+#undef SENTREL_DECLARE_TIMER
+    // Ticks all of them from one wake-up, and not at all a timer whose tick could change
+    // nothing (app/Heartbeat.h; the rules are in the table).
     Heartbeat *Heart = nullptr;
 
     // File dialogs
@@ -606,6 +609,12 @@ private:
     void SetStartupFocus();
     template <class Control, class Signal>
     void bind(Control *sender, Signal signal, void (TForm1::*handler)(QObject *));
-    void bindTimer(QTimer *timer, void (TForm1::*handler)(QObject *));
+    void bindTimer(BeatTimer *timer, void (TForm1::*handler)(QObject *));
+    // The window's parts of the timers' rules (app/WindowTimerTable.h).
+    std::function<bool()> SampleTextsCurrent();
+    std::function<QDateTime()> DetectorLevelChange();
+    std::function<QDateTime()> LoggedLevelChange();
+    std::function<bool()> VolumeAndListsCurrent();
+    bool MixerTellsVolume = false;  // the mixer has a volumeChanged() signal, which wakes Timer5
     void bindAction(QAction *action, void (TForm1::*handler)(QObject *));
 };

@@ -4,6 +4,8 @@
 // and move it. UI thread only.
 #include <QDateTime>
 
+#include <chrono>
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -12,6 +14,14 @@ public:
     // day: a clock may answer it without looking up the time zone, which local time costs on
     // every reading.
     virtual qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+    // Milliseconds of a clock that is never set, for spacing ticks; only differences between
+    // two readings mean anything. By default the system's steady clock, also for clocks
+    // whose time of day a test sets.
+    virtual qint64 steadyMs() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 };
 
 class SystemClock final : public Clock {

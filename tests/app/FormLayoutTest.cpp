@@ -2,6 +2,7 @@
 // The main window as a user meets it: places, hints, menu, shortcuts, timers, the status
 // bar, the command group, the standard error box; and the three small windows.
 #include "support/FormFixture.h"
+#include "support/WindowTimers.h"
 
 #include "desktop/ui/Unit2.h"
 #include "formats/ui/ConvertFrm.h"
@@ -16,12 +17,15 @@
 #include <QProgressBar>
 
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -231,41 +235,64 @@ TEST_F(FormTest, MenuItemsDoNotTickThemselves) {
     EXPECT_EQ(w.ROS, u"0");
 }
 
+// The described timers: name, interval and whether it runs from the start. The window's timer
+// table must hold exactly these.
 struct TimerCase {
     const char *name;
-    std::function<QTimer *(TForm1 &)> timer;
     int intervalMs;
     bool running;
 };
 void PrintTo(const TimerCase &t, std::ostream *os) { *os << t.name; }
 
+// Described 1 ms timers run at the desktop's timer granularity, 16 ms.
+const TimerCase kDescribedTimers[] = {{"Timer1", 100, false},
+                                      {"Timer", 100, false},
+                                      {"Timer2", 16, true},
+                                      {"Timer4", 50, true},
+                                      {"SampleTimer", 1000, true},
+                                      {"DetectSignal", 16, true},
+                                      {"StartTime1", 16, false},
+                                      {"EndTime1", 16, false},
+                                      {"ProgramStartTimer", 1000, false},
+                                      {"ProgramEndTimer", 1000, false},
+                                      {"OnHour", 16, false},
+                                      {"OnHour2", 16, false},
+                                      {"SeekTimer", 16, false},
+                                      {"PosTimer", 100, false},
+                                      // Timer5 also carries the two prefix list size checks (tests/prefix).
+                                      {"Timer5", 100, true}};
+
 class TimerTest : public FormTest, public ::testing::WithParamInterface<TimerCase> {};
 
 TEST_P(TimerTest, TimerHasItsIntervalAndStartState) {
-    QTimer *t = GetParam().timer(w);
+    const auto &list = WindowTimerList();
+    const auto entry = std::find_if(list.begin(), list.end(), [](const WindowTimerEntry &e) {
+        return std::string_view(e.name) == GetParam().name;
+    });
+    ASSERT_NE(entry, list.end()) << "not in the window's timer table";
+    const BeatTimer *t = w.*entry->member;
+    EXPECT_EQ(t->objectName(), QString::fromLatin1(GetParam().name));
     EXPECT_EQ(t->interval(), GetParam().intervalMs);
     EXPECT_EQ(t->isActive(), GetParam().running);
 }
 
-// Described 1 ms timers run at the desktop's timer granularity, 16 ms.
-INSTANTIATE_TEST_SUITE_P(
-    Timers, TimerTest,
-    ::testing::Values(TimerCase{"Timer1", [](TForm1 &w) { return w.Timer1; }, 100, false},
-                      TimerCase{"Timer", [](TForm1 &w) { return w.Timer; }, 100, false},
-                      TimerCase{"Timer2", [](TForm1 &w) { return w.Timer2; }, 16, true},
-                      TimerCase{"Timer4", [](TForm1 &w) { return w.Timer4; }, 50, true},
-                      TimerCase{"SampleTimer", [](TForm1 &w) { return w.SampleTimer; }, 1000, true},
-                      TimerCase{"DetectSignal", [](TForm1 &w) { return w.DetectSignal; }, 16, true},
-                      TimerCase{"StartTime1", [](TForm1 &w) { return w.StartTime1; }, 16, false},
-                      TimerCase{"EndTime1", [](TForm1 &w) { return w.EndTime1; }, 16, false},
-                      TimerCase{"ProgramStartTimer", [](TForm1 &w) { return w.ProgramStartTimer; }, 1000, false},
-                      TimerCase{"ProgramEndTimer", [](TForm1 &w) { return w.ProgramEndTimer; }, 1000, false},
-                      TimerCase{"OnHour", [](TForm1 &w) { return w.OnHour; }, 16, false},
-                      TimerCase{"OnHour2", [](TForm1 &w) { return w.OnHour2; }, 16, false},
-                      TimerCase{"SeekTimer", [](TForm1 &w) { return w.SeekTimer; }, 16, false},
-                      TimerCase{"PosTimer", [](TForm1 &w) { return w.PosTimer; }, 100, false},
-                      // Timer5 also carries the two prefix list size checks (tests/prefix).
-                      TimerCase{"Timer5", [](TForm1 &w) { return w.Timer5; }, 100, true}));
+INSTANTIATE_TEST_SUITE_P(Timers, TimerTest, ::testing::ValuesIn(kDescribedTimers));
+
+// No timer in the table beyond the described ones, and each is a timer of its own.
+TEST_F(FormTest, TheTimerTableHoldsTheDescribedTimersOnly) {
+    QStringList described, listed;
+    for (const TimerCase &c : kDescribedTimers)
+        described << QString::fromLatin1(c.name);
+    QSet<const BeatTimer *> timers;
+    for (const WindowTimerEntry &e : WindowTimerList()) {
+        listed << QString::fromLatin1(e.name);
+        timers.insert(w.*e.member);
+    }
+    described.sort();
+    listed.sort();
+    EXPECT_EQ(listed, described);
+    EXPECT_EQ(timers.size(), listed.size());
+}
 
 TEST_F(FormTest, UncaughtErrorsGoToTheStandardErrorBoxAndTheProgramGoesOn) {
     bool after = false;

@@ -5,6 +5,7 @@
 #include "support/CaptureBuffers.h"
 #include "support/Events.h"
 #include "support/FormFixture.h"
+#include "support/WindowTimers.h"
 
 #include "app/Heartbeat.h"
 #include "platform/MixerBackend.h"
@@ -14,7 +15,6 @@
 #include "widgets/TMMMeter.h"
 #include "widgets/TMMSlider.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <cstdio>
@@ -30,114 +30,206 @@ constexpr int kWaitMs = 3000;  // real time allowed for a wake-up that is due
 
 QDateTime at(int h, int m, int s, int ms = 0) { return QDateTime(QDate(2026, 3, 14), QTime(h, m, s, ms)); }
 
-// ---- The heartbeat on its own, with plain timers ---------------------------------------------
+// ---- The heartbeat on its own, with plain timers and a clock of its own -----------------------
 
-// Timers due at the same beats share one wake-up and tick in the order they were adopted; the
+// A clock that moves only when told: its time of day and its steady time move together.
+class ManualClock final : public Clock {
+public:
+    qint64 steady = 1000000;
+    qint64 wall = QDateTime(QDate(2026, 3, 14), QTime(9, 59, 58)).toMSecsSinceEpoch();  // local time
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(wall, Qt::UTC).toLocalTime(); }
+    qint64 nowMs() const override { return wall; }
+    qint64 steadyMs() const override { return steady; }
+    void advance(qint64 ms) {
+        steady += ms;
+        wall += ms;
+    }
+};
+
+// Runs the beat for `ms` of the clock as the event loop would: the clock moves to each
+// wake-up the heartbeat sets, which is then served.
+void runBeats(Heartbeat &heart, ManualClock &clock, qint64 ms) {
+    const qint64 end = clock.steady + ms;
+    for (;;) {
+        const qint64 wake = heart.nextWakeMs();
+        if (wake < 0 || wake > end)
+            break;
+        clock.advance(std::max<qint64>(0, wake - clock.steady));
+        heart.serve();
+    }
+    clock.advance(end - clock.steady);
+}
+
+// Timers due at the same beats share one wake-up and tick in the order they were added; the
 // timers still read as running at their own interval.
 TEST(Heartbeat, TimersDueTogetherShareAWakeUpInAdoptionOrder) {
-    FakeClock clock;
+    ManualClock clock;
     Heartbeat heart(clock);
-    QTimer first, second;
-    for (QTimer *t : {&first, &second})
+    BeatTimer first, second;
+    for (BeatTimer *t : {&first, &second})
         t->setInterval(16);
-    heart.adopt(&first);
-    heart.adopt(&second);
+    heart.add(&first);
+    heart.add(&second);
     QStringList ticks;
-    QObject::connect(&first, &QTimer::timeout, [&] { ticks << QStringLiteral("first"); });
-    QObject::connect(&second, &QTimer::timeout, [&] { ticks << QStringLiteral("second"); });
+    QObject::connect(&first, &BeatTimer::timeout, [&] { ticks << QStringLiteral("first"); });
+    QObject::connect(&second, &BeatTimer::timeout, [&] { ticks << QStringLiteral("second"); });
     second.start();
+    clock.advance(5);
     first.start();
     const qint64 wakeups = heart.wakeups();
-    ASSERT_TRUE(runEventsUntil([&] { return ticks.count(QStringLiteral("first")) >= 10; }, kWaitMs));
+    runBeats(heart, clock, 320);
     EXPECT_TRUE(first.isActive());
     EXPECT_EQ(first.interval(), 16);
     const qsizetype rounds = ticks.count(QStringLiteral("first"));
+    EXPECT_GE(rounds, 18);
     EXPECT_LE(heart.wakeups() - wakeups, rounds + 1) << "one wake-up for both";
     // Started a moment apart, they may begin a beat apart; from then on they tick together.
     for (qsizetype i = ticks.indexOf(QStringLiteral("first")); i + 1 < ticks.size(); i += 2)
         EXPECT_EQ(ticks.mid(i, 2), (QStringList{QStringLiteral("first"), QStringLiteral("second")})) << i;
 }
 
+// A timer ticks at its interval on average, from its start; stopped, it ticks no more, and a
+// timer of its own that no heartbeat serves never ticks.
+TEST(Heartbeat, TimersTickAtTheirIntervalWhileRunning) {
+    ManualClock clock;
+    Heartbeat heart(clock);
+    BeatTimer timer, alone;
+    timer.setInterval(100);
+    alone.setInterval(16);
+    heart.add(&timer);
+    int ticks = 0, aloneTicks = 0;
+    QObject::connect(&timer, &BeatTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&alone, &BeatTimer::timeout, [&] { ++aloneTicks; });
+    runBeats(heart, clock, 1000);
+    EXPECT_EQ(ticks, 0) << "not started";
+    timer.start();
+    alone.start();
+    runBeats(heart, clock, 1000);
+    EXPECT_GE(ticks, 9);
+    EXPECT_LE(ticks, 10);
+    timer.stop();
+    EXPECT_EQ(heart.nextWakeMs(), -1) << "nothing left to wake for";
+    const int stoppedAt = ticks;
+    runBeats(heart, clock, 1000);
+    EXPECT_EQ(ticks, stoppedAt);
+    EXPECT_EQ(aloneTicks, 0);
+    // Enabled as the described component sets it: enabling a running timer keeps its due time.
+    timer.setEnabled(true);
+    runBeats(heart, clock, 50);
+    const qint64 due = heart.nextWakeMs();
+    timer.setEnabled(true);
+    EXPECT_EQ(heart.nextWakeMs(), due);
+}
+
 // A handler that waits in an event loop of its own (as a message box does) does not hold up
 // the other timers.
 TEST(Heartbeat, TimersTickWhileAHandlerWaitsInItsOwnEventLoop) {
-    FakeClock clock;
+    ManualClock clock;
     Heartbeat heart(clock);
-    QTimer waiting, other;
+    BeatTimer waiting, other;
     waiting.setInterval(16);
     other.setInterval(100);
-    heart.adopt(&waiting);
-    heart.adopt(&other);
+    heart.add(&waiting);
+    heart.add(&other);
     int otherTicks = 0;
-    bool tickedMeanwhile = false;
-    QObject::connect(&other, &QTimer::timeout, [&] { ++otherTicks; });
-    QObject::connect(&waiting, &QTimer::timeout, [&] {
+    QObject::connect(&other, &BeatTimer::timeout, [&] { ++otherTicks; });
+    QObject::connect(&waiting, &BeatTimer::timeout, [&] {
         waiting.stop();
-        const int before = otherTicks;
-        tickedMeanwhile = runEventsUntil([&] { return otherTicks >= before + 2; }, kWaitMs);
+        runBeats(heart, clock, 500);  // the handler's own event loop
     });
     other.start();
     waiting.start();
-    ASSERT_TRUE(runEventsUntil([&] { return !waiting.isActive(); }, kWaitMs));
-    EXPECT_TRUE(tickedMeanwhile);
+    runBeats(heart, clock, 100);
+    EXPECT_FALSE(waiting.isActive());
+    EXPECT_GE(otherTicks, 4) << "ticks while the handler waited";
 }
 
 // A program that nudges more often than its event loop runs (a handler busy between rounds,
 // as the prefix search is) must not push a due tick back again and again: the timers keep
 // their interval.
 TEST(Heartbeat, FrequentNudgesDoNotHoldDueTicksBack) {
-    FakeClock clock;
+    ManualClock clock;
     Heartbeat heart(clock);
-    QTimer timer;
+    BeatTimer timer;
     timer.setInterval(100);
-    heart.adopt(&timer);
+    heart.add(&timer);
     int ticks = 0;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &BeatTimer::timeout, [&] { ++ticks; });
     timer.start();
-    // Were a nudge to push the due tick back, no tick would ever come: the loop runs until
-    // the guard against hanging.
-    QElapsedTimer guard;
-    guard.start();
-    while (ticks < 7 && guard.elapsed() < 30000) {
-        QTest::qSleep(11);  // busy: the wake-up falls due meanwhile
+    for (int i = 0; i < 100; ++i) {  // 1.1 s
+        clock.advance(11);           // busy: the wake-up falls due meanwhile
         heart.nudge();      // and a nudge comes before the event loop runs again
-        QCoreApplication::processEvents();
+        const qint64 wake = heart.nextWakeMs();
+        if (wake >= 0 && wake <= clock.steady)
+            heart.serve();
     }
-    EXPECT_GE(ticks, 7) << "a 100 ms timer kept ticking between nudges 11 ms apart";
+    EXPECT_GE(ticks, 10) << "a 100 ms timer kept ticking between nudges 11 ms apart";
 }
 
 // A timer woken only by its own nudges sleeps through everyone else's; its own nudge, and a
 // rule that stops saying idle, wake it for one tick.
 TEST(Heartbeat, ATimerDeafToOtherNudgesWakesOnlyForItsOwn) {
-    FakeClock clock;
+    ManualClock clock;
     Heartbeat heart(clock);
-    QTimer own, other;
+    BeatTimer own, other;
     own.setInterval(16);
     other.setInterval(16);
     bool idle = true;
-    Heartbeat::Rule rule{[&] { return idle; }, {}};
-    rule.wokenByEveryNudge = false;
-    heart.adopt(&own, rule);
-    heart.adopt(&other, Heartbeat::Rule{[] { return true; }, {}});
+    heart.add(&own, Heartbeat::Rule::whileIdleUntilOwnNudge([&] { return idle; }));
+    heart.add(&other, Heartbeat::Rule::onNudge());
     int ownTicks = 0, otherTicks = 0;
-    QObject::connect(&own, &QTimer::timeout, [&] { ++ownTicks; });
-    QObject::connect(&other, &QTimer::timeout, [&] { ++otherTicks; });
+    QObject::connect(&own, &BeatTimer::timeout, [&] { ++ownTicks; });
+    QObject::connect(&other, &BeatTimer::timeout, [&] { ++otherTicks; });
     own.start();
     other.start();
-    ASSERT_TRUE(runEventsUntil([&] { return heart.isAsleep(&own) && heart.isAsleep(&other); }, kWaitMs));
+    runBeats(heart, clock, 100);
+    EXPECT_TRUE(heart.isAsleep(&own));
+    EXPECT_TRUE(heart.isAsleep(&other));
     EXPECT_EQ(ownTicks, 1) << "the tick after the start";
+    EXPECT_EQ(otherTicks, 1);
     for (int i = 0; i < 3; ++i) {
         heart.nudge();
-        ASSERT_TRUE(runEventsUntil([&] { return otherTicks == 2 + i; }, kWaitMs));
+        runBeats(heart, clock, 100);
+        EXPECT_EQ(otherTicks, 2 + i);
     }
-    runEventsFor(100);
     EXPECT_EQ(ownTicks, 1) << "nudges of everyone pass it by";
     heart.nudge(&own);
-    ASSERT_TRUE(runEventsUntil([&] { return ownTicks == 2; }, kWaitMs));
+    runBeats(heart, clock, 100);
+    EXPECT_EQ(ownTicks, 2);
     idle = false;
     heart.nudge();  // the heartbeat reads the rule again
-    ASSERT_TRUE(runEventsUntil([&] { return ownTicks >= 5; }, kWaitMs)) << "ticks while not idle";
+    runBeats(heart, clock, 100);
+    EXPECT_GE(ownTicks, 7) << "ticks while not idle";
     EXPECT_FALSE(heart.isAsleep(&own));
+}
+
+// The clock rules: a timer that follows the second ticks once as each second begins, and one
+// waiting for a second of the hour sleeps until that second; a start wakes either.
+TEST(Heartbeat, ClockRulesWakeAtTheirMomentOnly) {
+    ManualClock clock;  // 09:59:58
+    Heartbeat heart(clock);
+    BeatTimer seconds, hour;
+    seconds.setInterval(16);
+    hour.setInterval(16);
+    heart.add(&seconds, Heartbeat::Rule::everySecond());
+    heart.add(&hour, Heartbeat::Rule::atSecondOfHour(0));
+    QList<qint64> secondTicks, hourTicks;
+    QObject::connect(&seconds, &BeatTimer::timeout, [&] { secondTicks << clock.wall; });
+    QObject::connect(&hour, &BeatTimer::timeout, [&] { hourTicks << clock.wall; });
+    seconds.start();
+    hour.start();
+    runBeats(heart, clock, 5500);
+    ASSERT_EQ(secondTicks.size(), 6) << "the start, then each of five seconds";
+    for (qsizetype i = 1; i < secondTicks.size(); ++i) {
+        EXPECT_EQ(secondTicks[i] / 1000, secondTicks[i - 1] / 1000 + 1) << i;
+        EXPECT_LT(secondTicks[i] % 1000, 1000 / 10) << "within a few beats of the second's start";
+    }
+    ASSERT_EQ(hourTicks.size(), 2) << "the start, then the hour";
+    const QTime tickTime = QDateTime::fromMSecsSinceEpoch(hourTicks[1], Qt::UTC).toLocalTime().time();
+    EXPECT_EQ(tickTime.minute() * 60 + tickTime.second(), 0);
+    EXPECT_TRUE(heart.isAsleep(&hour));
+    hour.start();
+    EXPECT_FALSE(heart.isAsleep(&hour)) << "a start ticks once";
 }
 
 // ---- The window's timers ----------------------------------------------------------------
@@ -149,10 +241,10 @@ protected:
     static void beats() { runEventsFor(100); }
     // Runs the event loop until every one of `timers` that runs has had the ticks it wanted
     // and sleeps.
-    bool asleep(std::initializer_list<QTimer *> timers) {
+    bool asleep(std::initializer_list<BeatTimer *> timers) {
         return runEventsUntil(
             [&] {
-                for (QTimer *t : timers)
+                for (BeatTimer *t : timers)
                     if (t->isActive() && !w->Heart->isAsleep(t))
                         return false;
                 return true;
@@ -275,7 +367,7 @@ TEST_F(HeartbeatWindow, WindowRestoredFromMinimisedShowsCurrentDisplays) {
     const QString clockShown = w->TimeRecordedLbl->text();
 
     w->showMinimized();
-    QTimer *refresh = &w->MMConnector1->RefreshTimer();
+    BeatTimer *refresh = &w->MMConnector1->RefreshTimer();
     EXPECT_TRUE(asleep({refresh}));
     EXPECT_TRUE(refresh->isActive());
     const int shownWhenMinimised = w->MMLevel1->value();
@@ -303,7 +395,7 @@ TEST_F(HeartbeatWindow, MetersSleepThroughSilenceAndWakeForSound) {
     w->show();
     w->StartInput->click();
     ASSERT_TRUE(w->MMConnector1->IsOpen());
-    QTimer *refresh = &w->MMConnector1->RefreshTimer();
+    BeatTimer *refresh = &w->MMConnector1->RefreshTimer();
     f.capture.deliver(quiet());
     EXPECT_TRUE(asleep({refresh}));
     EXPECT_TRUE(refresh->isActive());
@@ -361,6 +453,58 @@ TEST_F(HeartbeatWindow, RecordedLengthFollowsACommandWhileNoRecordingIsOpen) {
     w->StartInput->click();
 }
 
+// ---- The audit of the rules by the stepped timers -------------------------------------------
+
+// Collects what the audit of WindowTimers finds instead of failing the test, while it lives.
+class RuleFindings {
+public:
+    RuleFindings() : m_saved(WindowTimers::onRuleBroken()) {
+        WindowTimers::onRuleBroken() = [this](const QString &timer, const QStringList &changes) {
+            timers << timer;
+            what << changes;
+        };
+    }
+    ~RuleFindings() { WindowTimers::onRuleBroken() = m_saved; }
+    QStringList timers, what;
+
+private:
+    WindowTimers::RuleBroken m_saved;
+};
+
+class RuleAudit : public WindowTest<> {};
+
+// A rule that lets a timer sleep while its tick still changes something is caught: Timer2
+// keeps `filehour`, which moves with the second, so sleeping until a nudge is wrong.
+TEST_F(RuleAudit, ARuleThatSleepsThroughAChangeIsCaught) {
+    WindowTimers timers(*w, f.clock);
+    timers.run(2000);  // with the window's own rules: nothing to report
+    RuleFindings findings;
+    w->Heart->add(w->Timer2, Heartbeat::Rule::onNudge());
+    timers.run(3000);
+    ASSERT_FALSE(findings.timers.isEmpty());
+    EXPECT_EQ(findings.timers.front(), QStringLiteral("Timer2"));
+    EXPECT_TRUE(findings.what.filter(QStringLiteral("filehour")).size() > 0)
+        << findings.what.join(u'\n').toStdString();
+    EXPECT_EQ(findings.timers.count(QStringLiteral("Timer2")), findings.timers.size())
+        << "only the wrong rule";
+}
+
+// A rule that reads less than its handler is caught: SampleTimer told that only nudges matter
+// misses the input's format changed outside any command.
+TEST_F(RuleAudit, ARuleThatReadsLessThanItsHandlerIsCaught) {
+    WindowTimers timers(*w, f.clock);
+    timers.run(2000);
+    RuleFindings findings;
+    w->Heart->add(w->SampleTimer, Heartbeat::Rule::onNudge());
+    timers.run(2000);
+    EXPECT_TRUE(findings.timers.isEmpty()) << "nothing it reads changed yet";
+    w->SetInputSampleRate(22050);
+    timers.run(2000);
+    EXPECT_EQ(findings.timers, QStringList{QStringLiteral("SampleTimer")});
+    EXPECT_EQ(findings.what.filter(QStringLiteral("samplerate: 8000  ->  22050")).size(), 1)
+        << findings.what.join(u'\n').toStdString();
+}
+
 }  // namespace
 
 // ---- Timer5: the volume slider and the prefix lists' size checks ---------------------------
@@ -400,7 +544,7 @@ protected:
         f.seams.mixer = &mixer;
         ASSERT_TRUE(writeFile(f.dir.filePath(QStringLiteral("prefix.txt")), "AA first\n"));
         HeartbeatWindow::SetUp();
-        QObject::connect(w->Timer5, &QTimer::timeout, [this] { ++ticks; });
+        QObject::connect(w->Timer5, &BeatTimer::timeout, [this] { ++ticks; });
     }
     QString found(const QString &text) const {
         const int entry = w->PrefixTable.search(text);

@@ -7,6 +7,7 @@
 #include "support/FormFixture.h"
 #include "support/HangGuard.h"
 #include "support/LogRows.h"
+#include "support/WindowTimers.h"
 
 #include "log/ActivityLog.h"
 #include "playback/WavePlayer.h"
@@ -43,12 +44,12 @@ QByteArray contents(const QString &path) {
 class LogWindow : public WindowTest<> {
 protected:
     // A timer's tick, through the window's own binding (and so through the error box).
-    static void fire(QTimer *t) { QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection); }
+    static void fire(BeatTimer *t) { WindowTimers::fire(t); }
     // The timers that the log depends on, as they run between two capture buffers.
     void tick() {
         fire(w->Timer4);
         fire(w->PosTimer);
-        for (QTimer *t : {w->DetectSignal, w->StartTime1, w->EndTime1})
+        for (BeatTimer *t : {w->DetectSignal, w->StartTime1, w->EndTime1})
             if (t->isActive())
                 fire(t);
     }

@@ -2,6 +2,7 @@
 // The output volume component over a fake mixer: its arithmetic, its track bars, and the
 // main window's slider VolAdjust coupled with it by Timer5.
 #include "support/FormFixture.h"
+#include "support/WindowTimers.h"
 
 #include "playback/MixerVolumes.h"
 #include "playback/ui/Volumes.h"
@@ -140,7 +141,7 @@ TEST(VolumeBars, ADestroyedBarIsForgottenAndTheDestroyedComponentDetachesItsBars
 
 class VolumeWindow : public ::testing::Test {
 protected:
-    static void fire(QTimer *t) { QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection); }
+    static void fire(BeatTimer *t) { WindowTimers::fire(t); }
     FormFixture f;
 };
 

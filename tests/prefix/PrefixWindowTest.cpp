@@ -4,6 +4,7 @@
 // on Timer5's tick, and the edit commands.
 #include "support/Events.h"
 #include "support/FormFixture.h"
+#include "support/WindowTimers.h"
 
 #include "prefix/ui/PrefixResult.h"
 
@@ -53,7 +54,7 @@ protected:
         results->Form1 = w;
         ASSERT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join(u'|').toStdString();
     }
-    static void fire(QTimer *t) { QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection); }
+    static void fire(BeatTimer *t) { WindowTimers::fire(t); }
     // The text the results window shows, or "" when it is hidden.
     QString shown() const { return results->isVisible() ? results->textbox->toPlainText() : QString(); }
     QStringList messages() const {

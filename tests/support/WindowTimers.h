@@ -4,27 +4,63 @@
 // moments: each step moves the clock and then fires, once, every running timer whose interval
 // has passed since it last fired (or since the step at which it was first seen running). A
 // timer of the desktop's shortest interval fires at every step, as it would several times
-// within each real second. Ticks go through the window's own binding (and so through the
-// standard error box). The clock labels and `filehour` go first, as the timers that read them
-// would see them refreshed within the step. Header-only.
+// within each real second. Ticks go through the window's heartbeat and its own binding (and
+// so through the standard error box), in the order of the window's timer table
+// (app/WindowTimerTable.h): the clock labels and `filehour` first, as the timers that read
+// them would see them refreshed within the step.
+//
+// Every tick audits the timer's rule: when the heartbeat says the timer sleeps (its tick
+// could change nothing), the tick is given anyway and what the window shows and keeps
+// (support/WindowState.h) must read the same after it as before; otherwise the rule is wrong
+// and the test fails, naming the timer and what changed. Header-only.
 #include "app/Unit1.h"
 #include "support/FormFixture.h"
+#include "support/WindowState.h"
 
 #include <QMetaObject>
-#include <QTimer>
+#include <functional>
+#include <optional>
 #include <vector>
+
+// A timer of the window's table: its name and member.
+struct WindowTimerEntry {
+    const char *name;
+    BeatTimer *TForm1::*member;
+    int describedMs;
+    bool startsRunning;
+};
+
+inline const std::vector<WindowTimerEntry> &WindowTimerList() {
+#define SENTREL_LIST_TIMER(member, describedMs, startsRunning, ...) \
+    {#member, &TForm1::member, describedMs, startsRunning},
+    static const std::vector<WindowTimerEntry> list{SENTREL_WINDOW_TIMERS(SENTREL_LIST_TIMER)};
+#undef SENTREL_LIST_TIMER
+    return list;
+}
 
 class WindowTimers {
 public:
     WindowTimers(TForm1 &w, FakeClock &clock) : m_clock(clock) {
-        for (QTimer *t : {w.Timer4, w.Timer2, w.SampleTimer, w.Timer1, w.PosTimer, w.DetectSignal, w.StartTime1,
-                          w.EndTime1, w.ProgramStartTimer, w.ProgramEndTimer, w.OnHour, w.OnHour2, w.Timer, w.SeekTimer,
-                          w.Timer5})  // Timer5 also runs the prefix list size checks
-            m_timers.push_back({t, 0, false});
+        for (const WindowTimerEntry &t : WindowTimerList())
+            m_timers.push_back({w.*t.member, 0, false});
         mark();
     }
 
-    static void fire(QTimer *t) { QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection); }
+    // What the audit does with a rule found wrong: by default the test fails. `changes` lists
+    // what the sleeping timer's tick changed.
+    using RuleBroken = std::function<void(const QString &timer, const QStringList &changes)>;
+    static RuleBroken &onRuleBroken() {
+        static RuleBroken report = reportFailure;
+        return report;
+    }
+    static void reportFailure(const QString &timer, const QStringList &changes) {
+        ADD_FAILURE() << timer.toStdString() << " was asleep by its rule, but its tick changed:\n  "
+                      << changes.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    // Ticks `t` now through the window's heartbeat, auditing its rule (see above). A timer
+    // that no heartbeat serves just fires.
+    static void fire(BeatTimer *t) { fire(t, nullptr); }
 
     // Moves the clock by ms, then fires the timers that are due.
     void step(qint64 ms) {
@@ -36,7 +72,7 @@ public:
     // a timer started by a tick of this round from this round.
     void fireDue() {
         const qint64 now = m_clock.current.toMSecsSinceEpoch();
-        std::vector<QTimer *> due;
+        std::vector<BeatTimer *> due;
         for (Entry &e : m_timers) {
             if (!e.timer->isActive()) {
                 e.seen = false;
@@ -52,9 +88,11 @@ public:
             }
         }
         m_previous = now;
-        for (QTimer *t : due)
+        // What the window read after the last audited tick, while nothing else ran since.
+        std::optional<QStringList> known;
+        for (BeatTimer *t : due)
             if (t->isActive())  // an earlier tick of this round may have stopped it
-                fire(t);
+                fire(t, &known);
     }
     // Steps of stepMs until ms have passed.
     void run(qint64 ms, qint64 stepMs = 250) {
@@ -63,6 +101,31 @@ public:
     }
 
 private:
+    // `known`: the window's state as last read, if nothing changed it since; kept up to date.
+    static void fire(BeatTimer *t, std::optional<QStringList> *known) {
+        Heartbeat *heart = t->heartbeat();
+        auto *w = heart ? qobject_cast<TForm1 *>(heart->parent()) : nullptr;
+        if (!w || !heart->isAsleep(t)) {
+            if (heart)
+                heart->tick(t);
+            else
+                QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
+            if (known)
+                known->reset();
+            return;
+        }
+        const QStringList before = known && *known ? **known : WindowState(*w);
+        heart->tick(t);
+        QStringList after = WindowState(*w);
+        if (after != before) {
+            QStringList names;
+            WindowState(*w, &names);
+            onRuleBroken()(t->objectName(), WindowStateChanges(before, after, names));
+        }
+        if (known)
+            *known = std::move(after);
+    }
+
     // Timers running now count from now.
     void mark() {
         m_previous = m_clock.current.toMSecsSinceEpoch();
@@ -73,7 +136,7 @@ private:
     }
 
     struct Entry {
-        QTimer *timer;
+        BeatTimer *timer;
         qint64 last;  // clock time of the last tick, ms since the epoch
         bool seen;    // running at the previous step
     };

@@ -12,7 +12,7 @@ TMMConnector::TMMConnector(const Clock &clock, TMMLevel *level, TMMMeter *meter,
       m_scope(scope->innerWidth()) {
     m_meter.setSensitivity(meter->sensitivity());
     m_timer.setInterval(kRefreshMs);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { Refresh(); });
+    QObject::connect(&m_timer, &BeatTimer::timeout, [this] { Refresh(); });
 }
 
 qint64 TMMConnector::nowMs() const { return m_clock.nowMs(); }

@@ -15,8 +15,9 @@
 #include "displaymodels/MeterBallistics.h"
 #include "displaymodels/ScopeTrace.h"
 
+#include "app/BeatTimer.h"
+
 #include <QByteArray>
-#include <QTimer>
 
 class Clock;
 class TMMLevel;
@@ -53,9 +54,9 @@ public:
     // Whether a refresh would show nothing new until the next buffer: no block still to be
     // measured can change the level or move the needle (silence at rest).
     bool Settled() const { return m_level.nextChangeMs() < 0 && m_meter.settled(); }
-    // The display refresh's timer, running while the input is open; the window may serve it
-    // from its own wake-up and let it sleep while the displays cannot be seen.
-    QTimer &RefreshTimer() { return m_timer; }
+    // The display refresh's timer, running while the input is open; it ticks once the window
+    // adds it to its heartbeat, which lets it sleep while the displays cannot be seen.
+    BeatTimer &RefreshTimer() { return m_timer; }
 
 private:
     qint64 nowMs() const;
@@ -68,7 +69,7 @@ private:
     TMMLevelValue m_level;
     TMeterBallistics m_meter;
     TScopeTrace m_scope;
-    QTimer m_timer;
+    BeatTimer m_timer;
     bool m_open = false;
     bool m_traceChanged = false;
     int m_rate = 8000;

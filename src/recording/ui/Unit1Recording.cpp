@@ -53,7 +53,7 @@ constexpr char kChooseInputText[] =
     "Choose an input in the recording control (Settings > Recording Control, F7), then try again: "
     "Sentrel finds it without a restart.";
 
-void enableTimer(QTimer *t) {
+void enableTimer(BeatTimer *t) {
     if (!t->isActive())
         t->start();
 }
@@ -76,8 +76,9 @@ void TForm1::BuildRecordingChain() {
     // the last buffer cannot change them (silence with the displays at rest): the gate reads
     // the level itself, which measures what is due; showing or restoring the window, and
     // every buffer, nudge a refresh.
-    Heart->adopt(&MMConnector1->RefreshTimer(),
-                 Heartbeat::Rule{[this] { return !isVisible() || isMinimized() || MMConnector1->Settled(); }, {}});
+    Heart->add(&MMConnector1->RefreshTimer(), Heartbeat::Rule::whileIdle([this] {
+        return !isVisible() || isMinimized() || MMConnector1->Settled();
+    }));
 
     // Buffers and device failures arrive from the event loop: each notification is a handler
     // of its own and reports its errors in the standard error box. Open, start, stop and
