@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vox/LiveVox.h"
 
+#include "automation/HourlyRollover.h"
 #include "log/ActivityLog.h"
 #include "log/LogText.h"
 #include "platform/AppError.h"
@@ -11,6 +12,7 @@
 #include "recording/LevelValue.h"
 #include "recording/RecordingChain.h"
 #include "recording/RecordingNames.h"
+#include "recording/Retention.h"
 #include "recording/VoxDecisions.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
@@ -19,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 #include <algorithm>
@@ -131,9 +134,28 @@ private:
     // ---- A recording ----
 
     QString newBase() const {
-        const QDateTime now = m_clock.now();
         return FreeRecordingBase(
-            QDir(m_o.folder).absoluteFilePath(DatedNameDatePart(now.date()) + DatedNameTimePart(now.time())));
+            QDir(m_o.folder).absoluteFilePath(RecordingBaseName(m_clock.now(), m_o.names, m_locale)));
+    }
+
+    // A new log for the recording of `base`, its rows in the time the files are named in.
+    void newLog(const QString &base) {
+        m_log = ActivityLog();
+        m_log.UtcTimes = m_o.names.utc;
+        m_log.LogPath = base + QStringLiteral(".log");
+    }
+
+    // The folder within its limits: the recording in progress and its log stay.
+    void keepWithinLimits() {
+        if (!m_o.keep.active() || !m_recording)
+            return;
+        const QDateTime now = m_clock.now();
+        m_keptAt = now;
+        const QList<RetentionRemoval> removed =
+            Retention(QFileInfo(m_path).absolutePath(), m_o.keep, {m_path, m_log.LogPath}, m_locale).run(now);
+        if (m_owner.onRemoved)
+            for (const RetentionRemoval &r : removed)
+                m_owner.onRemoved(r);
     }
 
     void openRecording() {
@@ -141,8 +163,7 @@ private:
         m_path = base + QStringLiteral(".wav");
         m_file.Wave().setFileName(m_path);
         m_file.setEnabled(false);
-        m_log = ActivityLog();
-        m_log.LogPath = base + QStringLiteral(".log");
+        newLog(base);
         m_level.reset();
         m_now = 0;
         m_lastRefresh = 0;
@@ -165,10 +186,11 @@ private:
             throw;
         }
         m_started = m_clock.now();
-        m_hour = m_started.time().hour();
+        m_hourFrom = m_started;
         m_recording = true;
         m_detectSignal.start(0);
         m_posTimer.start(0);
+        keepWithinLimits();
     }
 
     // The recording ends: the last sound goes in, the burst in progress gets its end.
@@ -222,17 +244,22 @@ private:
         const QString base = newBase();
         m_path = base + QStringLiteral(".wav");
         m_file.Wave().setFileName(m_path);
-        m_log = ActivityLog();
-        m_log.LogPath = base + QStringLiteral(".log");
+        newLog(base);
         m_file.open(m_in.GetWaveFormat());
         PrepareRecordingFile(m_file);
         m_file.start();
-        m_started = m_clock.now().addMSecs(-m_now);
-        m_hour = m_clock.now().time().hour();
+        m_hourFrom = m_clock.now();
+        m_started = m_hourFrom.addMSecs(-m_now);
         m_lastRefresh = m_now;
         posTimerTick();
         if (rowOpen)
             burstStart();
+        keepWithinLimits();
+    }
+
+    // An hour of the time the files are named in has begun since the file was opened.
+    bool hourBegun(const QDateTime &now) const {
+        return HourlyChangeDue(RecordingNameTime(m_hourFrom, m_o.names), RecordingNameTime(now, m_o.names));
     }
 
     // ---- The sound's clock ----
@@ -247,8 +274,13 @@ private:
             m_lastRefresh = m_now;
             m_file.Wave().refreshSizes();
         }
-        if (m_recording && m_clock.now().time().hour() != m_hour && !m_in.Backlogged())
+        if (!m_recording)
+            return;
+        const QDateTime now = m_clock.now();
+        if (hourBegun(now) && !m_in.Backlogged())
             nextHour();
+        else if (m_o.keep.active() && !(m_keptAt <= now && m_keptAt.msecsTo(now) < kKeepEveryMs))
+            keepWithinLimits();
     }
 
     void tickUntil(qint64 at) {
@@ -317,7 +349,7 @@ private:
     }
 
     void burstStart() {
-        const QDateTime at = m_started.addMSecs(m_now);
+        const QDateTime at = RecordingNameTime(m_started.addMSecs(m_now), m_o.names);
         const QString date = m_locale.toString(at.date(), QLocale::ShortFormat);
         const QString time = LongTimeText(at.time(), m_locale);
         BurstStartResult r;
@@ -369,7 +401,8 @@ private:
 
     QString m_path;
     QDateTime m_started;  // wall clock of the recording's first sound
-    int m_hour = -1;
+    QDateTime m_hourFrom;  // when the file was opened, for the hourly change
+    QDateTime m_keptAt;    // when the folder was last kept within its limits
     qint64 m_now = 0;  // ms of sound since the recording's start
     qint64 m_lastRefresh = 0;
     bool m_recording = false;

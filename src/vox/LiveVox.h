@@ -2,7 +2,8 @@
 #pragma once
 // The recorder without a window: records from a capture device through the same chain as the
 // window (the audio input, the gate, the WAV writer, the level value, the burst detector, the
-// log writers) into dated recordings in a folder, a new one at every hour.
+// log writers) into dated recordings in a folder, named as the window names them (dated or
+// ISO, local time or UTC), a new one at every hour of the time they are named in.
 //
 // The burst detector runs on the captured sound's own clock: the input's buffers carry the
 // time at which their sound was captured, and the detector's timers tick at their intervals on
@@ -15,9 +16,15 @@
 // input removed) closes the recording; the recorder opens a new one as soon as the server
 // lets it, trying again every RetryMs.
 //
+// With limits, the folder is kept within them as the window keeps it (recording/Retention.h):
+// when a recording starts (the first, the hourly one, one after a lost input) and once an
+// hour while it goes on; the recording in progress and its log are never removed.
+//
 // Needs an event loop on the calling thread (the device's buffers, the retries).
 #include "platform/CaptureDevice.h"
 #include "platform/WaveFormat.h"
+#include "recording/RecordingNames.h"
+#include "recording/Retention.h"
 #include "vox/VoxCodecs.h"
 
 #include <QDateTime>
@@ -35,11 +42,13 @@ struct LiveVoxOptions {
     WaveFormat format = WaveFormat::pcm(8000, 8, 1);  // the recording format
     qint64 preRollMs = 0;                             // sound kept ahead of each burst; 0: none
     bool logging = true;
+    RecordingNameOptions names;  // dated or ISO, local time or UTC; the log's rows in the same time
+    RetentionLimits keep;        // none by default
 };
 
 // One burst, once its row is complete.
 struct LiveBurst {
-    QDateTime began;  // wall clock of its start
+    QDateTime began;  // wall clock of its start, in the time the files are named in
     qint64 lengthMs = 0;
     QString file;  // the recording it is in
 };
@@ -47,6 +56,7 @@ struct LiveBurst {
 class LiveVox {
 public:
     static constexpr int kRetryMs = 2000;
+    static constexpr qint64 kKeepEveryMs = 3600 * 1000;  // the limits, while a recording goes on
 
     LiveVox(LiveVoxOptions options, CaptureDevice &device, const DiskSpace &disk, const Clock &clock,
             VoxCodecs &codecs);
@@ -67,6 +77,8 @@ public:
     std::function<void(const QString &)> onNotice;
     // The recorder cannot go on (a full disk, a failed write): the recording is finished.
     std::function<void(const QString &)> onFailed;
+    // A file was removed to keep the folder within its limits (also in retention.log).
+    std::function<void(const RetentionRemoval &)> onRemoved;
 
     QString fileName() const;  // the recording in progress, empty when none
     int bursts() const;

@@ -56,6 +56,8 @@ void storedDefaults(const QString &settingsPath, LiveVoxOptions &o) {
             const auto ms = intIn(read("PreRoll Length"), 1, 10000);
             o.preRollMs = ms ? *ms : 500;
         }
+        o.names = RecordingNameOptions::fromTexts(read("File Names"), read("File Times"));
+        o.keep = RetentionLimitsFromTexts(read("Keep Size GB"), read("Keep Days"));
     } catch (const AppError &) {
         // An unreadable store: the design values.
     }
@@ -98,7 +100,34 @@ int RunLiveVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams
                        "recorder's pre-roll)."),
         QStringLiteral("ms"));
     const QCommandLineOption noLog(QStringLiteral("no-log"), QStringLiteral("Write no activity log."));
-    for (const QCommandLineOption *o : {&help, &live, &source, &trigger, &decay, &format, &preRoll, &noLog})
+    const QCommandLineOption names(
+        QStringLiteral("names"),
+        QStringLiteral(
+            "How recordings are named: dated (15Dec2026-203012.wav) or iso (2026-12-15_203012.wav) "
+            "(default: the recorder's File names, else dated)."),
+        QStringLiteral("dated|iso"));
+    const QCommandLineOption utc(
+        QStringLiteral("utc"),
+        QStringLiteral(
+            "Name the recordings and date the log's rows in UTC (2026-12-15_203012Z.wav); a new file "
+            "at every UTC hour (default: the recorder's File names)."));
+    const QCommandLineOption local(
+        QStringLiteral("local"),
+        QStringLiteral("Name the recordings and date the log's rows in local time."));
+    const QCommandLineOption keepSize(
+        QStringLiteral("keep-size"),
+        QStringLiteral(
+            "Remove the oldest of the recorder's own recordings (with their logs) from the folder while "
+            "they take more than GB gigabytes; 0: no limit (default: the recorder's Keep recordings). "
+            "Other files are never removed; each removal goes to retention.log."),
+        QStringLiteral("GB"));
+    const QCommandLineOption keepDays(
+        QStringLiteral("keep-days"),
+        QStringLiteral("Remove the recorder's own recordings last written more than N days ago; 0: no limit "
+                       "(default: the recorder's Keep recordings)."),
+        QStringLiteral("N"));
+    for (const QCommandLineOption *o : {&help, &live, &source, &trigger, &decay, &format, &preRoll, &noLog,
+                                        &names, &utc, &local, &keepSize, &keepDays})
         parser.addOption(*o);
     parser.addPositionalArgument(
         QStringLiteral("OUTPUT_FOLDER"),
@@ -161,6 +190,31 @@ int RunLiveVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams
     }
     if (parser.isSet(noLog))
         o.logging = false;
+    if (parser.isSet(names)) {
+        const QString v = parser.value(names).trimmed().toLower();
+        if (v != u"dated" && v != u"iso")
+            return usage(QStringLiteral("--names takes dated or iso"));
+        o.names.iso = v == u"iso";
+    }
+    if (parser.isSet(utc) && parser.isSet(local))
+        return usage(QStringLiteral("--utc and --local cannot be given together"));
+    if (parser.isSet(utc))
+        o.names.utc = true;
+    if (parser.isSet(local))
+        o.names.utc = false;
+    if (parser.isSet(keepSize)) {
+        bool ok = false;
+        const double gb = parser.value(keepSize).trimmed().toDouble(&ok);
+        if (!ok || !(gb >= 0) || gb >= 1e9)
+            return usage(QStringLiteral("--keep-size takes gigabytes, 0 or more (0: no limit)"));
+        o.keep.maxBytes = RetentionLimitsFromTexts(parser.value(keepSize), {}).maxBytes;
+    }
+    if (parser.isSet(keepDays)) {
+        const auto v = intIn(parser.value(keepDays), 0, 1000000);
+        if (!v)
+            return usage(QStringLiteral("--keep-days takes a number of days, 0 or more (0: no limit)"));
+        o.keep.maxAgeDays = *v;
+    }
     const QFileInfo folder(o.folder);
     if (!folder.isDir())
         return failed(o.folder + QStringLiteral(": no such folder"));
@@ -188,8 +242,14 @@ int RunLiveVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams
     vox.onBurst = [&](const LiveBurst &b) {
         if (terminal)
             print(out, QStringLiteral("%1  %2  %3\n")
-                           .arg(b.began.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           .arg(b.began.toString(o.names.utc ? QStringLiteral("yyyy-MM-dd HH:mm:ss'Z'")
+                                                             : QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                 FormatMilliseconds(b.lengthMs), QDir::toNativeSeparators(b.file)));
+    };
+    vox.onRemoved = [&](const RetentionRemoval &r) {
+        print(
+            err,
+            QStringLiteral("%1: removed %2 (%3)\n").arg(program, QDir::toNativeSeparators(r.path), r.reason));
     };
     vox.onNotice = [&](const QString &text) { print(err, program + QStringLiteral(": ") + text + u'\n'); };
     vox.onFailed = [&](const QString &text) {
