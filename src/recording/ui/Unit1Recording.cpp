@@ -108,7 +108,7 @@ void TForm1::BuildRecordingChain() {
 }
 
 void TForm1::BuildBurstDetector() {
-    const auto timer = [](QTimer *t) {
+    const auto timer = [](BeatTimer *t) {
         return BurstDetector::Timer{[t] { enableTimer(t); }, [t] { t->stop(); }};
     };
     Detector.DetectSignal = timer(DetectSignal);
