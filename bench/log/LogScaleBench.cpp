@@ -147,9 +147,13 @@ int main(int argc, char **argv) {
     for (qint64 at : {qint64(1000), kRecordingMs / 2, kRecordingMs - 1000}) {
         QElapsedTimer t;
         t.start();
-        const QVector<LogCall> calls = form.LogWinCalls();
-        const int n = NextCall(calls, at);
+        // What F3 does: where the calls start, the next one, and its row read.
+        const QVector<CallStart> calls = form.LogWinCallStarts();
+        const int n = NextCallStart(calls, at);
+        const LogCall call = form.LogWinCallOf(n < 0 ? -1 : calls[n].item);
         next.push_back(t.nsecsElapsed() / 1e6);
+        if (n >= 0 && call.startMs != calls[n].startMs)
+            std::printf("the call of item %d is not the one stepped to\n", calls[n].item);
         if (n < 0 && at < kRecordingMs / 2)
             std::printf("no next call found at %lld ms\n", static_cast<long long>(at));
     }
@@ -179,7 +183,7 @@ int main(int argc, char **argv) {
     std::printf("%-34s %10.1f\n", "jump to a row (double-click)", median(jump));
     std::printf("%-34s %10.1f\n", "  of which reading the log", median(read));
     std::printf("%-34s %10.1f\n", "next call (F3)", median(next));
-    std::printf("%-34s %10.1f\n", "  the first, reading the calls", next.front());
+    std::printf("%-34s %10.1f\n", "  the first, reading the starts", next.front());
     std::printf("%-34s %10.1f\n", "  calls of the lines as text", callsFromTextMs);
     std::printf("%-34s %10.1f\n", "  calls of the lines as held", callsFromHeldMs);
     if (fromText != fromHeld)

@@ -439,6 +439,12 @@ public:
     // What LogWinCalls() read from the items, until they change.
     mutable QVector<LogCall> LogWinCallsCache;
     mutable bool LogWinCallsKnown = false;
+    // Where the calls start (what F3 and Shift+F3 step through), kept as LogWinCalls() is;
+    // and the call of one item, read from its row.
+    QVector<CallStart> LogWinCallStarts() const;
+    mutable QVector<CallStart> LogWinCallStartsCache;
+    mutable bool LogWinCallStartsKnown = false;
+    LogCall LogWinCallOf(int item) const;
     // The timeline follows the log window (its rows and its selection) while it is open.
     void RefreshTimeline();
     void BuildCallCommands();

@@ -33,6 +33,17 @@ qint64 ReadLogOffset(QStringView field);
 QVector<LogCall> CallsOfLog(const QStringList &items);
 QVector<LogCall> CallsOfLog(const LogLines &items);
 
+// Where a call starts: what stepping from call to call needs of it, without its texts.
+struct CallStart {
+    int item = -1;
+    qint64 startMs = 0;
+    friend bool operator==(const CallStart &, const CallStart &) = default;
+};
+// The starts of the calls among the items, in the order of CallsOfLog.
+QVector<CallStart> CallStartsOfLog(const LogLines &items);
+// The call of one item, as CallsOfLog reads it; item -1 when the item is no call.
+LogCall CallOfItem(const LogLines &items, int item);
+
 // The call being heard at a playback position: the last one that starts at or before it;
 // -1 before the first call.
 int CallAtPosition(const QVector<LogCall> &calls, qint64 positionMs);
@@ -41,6 +52,9 @@ int NextCall(const QVector<LogCall> &calls, qint64 positionMs);
 // The call before the one being heard; the first call when the position is in the first
 // call or before it; -1 without calls.
 int PreviousCall(const QVector<LogCall> &calls, qint64 positionMs);
+// NextCall and PreviousCall over where the calls start.
+int NextCallStart(const QVector<CallStart> &calls, qint64 positionMs);
+int PreviousCallStart(const QVector<CallStart> &calls, qint64 positionMs);
 // Where a call's audio ends: its finish, or for a row without one the recording's length
 // (the burst went on until the recording was closed); never before the start.
 qint64 CallEndMs(const LogCall &call, qint64 recordingLengthMs);

@@ -44,6 +44,17 @@ QString LogLines::at(qsizetype i) const {
     return DecodeLogText(m_bytes.constData() + begin, qsizetype(end - begin));
 }
 
+bool LogLines::bytesAt(qsizetype i, const char **bytes, qsizetype *length) const {
+    Q_ASSERT(i >= 0 && i < size());
+    const qint64 begin = i == 0 ? 0 : m_ends[i - 1];
+    const qint64 end = m_ends[i];
+    if (begin == end && !m_wide.isEmpty() && m_wide.contains(i))
+        return false;
+    *bytes = m_bytes.constData() + begin;
+    *length = qsizetype(end - begin);
+    return true;
+}
+
 void LogLines::append(const QString &line) {
     const QByteArray bytes = EncodeLogText(line);
     if (DecodeLogText(bytes) == line)

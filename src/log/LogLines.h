@@ -23,6 +23,9 @@ public:
     // Line i as text; i in [0, size()).
     QString at(qsizetype i) const;
     QString operator[](qsizetype i) const { return at(i); }
+    // Line i's bytes in the log's encoding, valid until the lines change; false (and no
+    // bytes) for a line that the encoding cannot hold, which only at() gives.
+    bool bytesAt(qsizetype i, const char **bytes, qsizetype *length) const;
 
     // Appends a line. Text that the log's encoding holds is kept as its bytes; any other
     // (which no log file can give) is kept as it is.

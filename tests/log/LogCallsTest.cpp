@@ -38,16 +38,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OffsetCase{"  0:05.120", 5120}, OffsetCase{"  12:34.008", 754008},
                       OffsetCase{"  1:02:05.004", 3725004}, OffsetCase{"  10:00:00.000", 36000000},
                       OffsetCase{"  2:03:04:05.006", 2 * 86400000LL + 3 * 3600000 + 4 * 60000 + 5006},
-                      OffsetCase{"0:00.000", 0}, OffsetCase{"  0:75.000", -1}, OffsetCase{"  1:60:00.000", -1},
-                      OffsetCase{"  1:24:00:00.000", -1}, OffsetCase{"  0:05.12", -1}, OffsetCase{"", -1},
-                      OffsetCase{"Activity: x", -1}, OffsetCase{"  0:05.120x", -1},
+                      OffsetCase{"0:00.000", 0}, OffsetCase{"  0:75.000", -1},
+                      OffsetCase{"  1:60:00.000", -1}, OffsetCase{"  1:24:00:00.000", -1},
+                      OffsetCase{"  0:05.12", -1}, OffsetCase{"", -1}, OffsetCase{"Activity: x", -1},
+                      OffsetCase{"  0:05.120x", -1},
                       // Leading minutes may pass 59, but have at most two digits; seconds two,
                       // milliseconds three; at most days, hours, minutes and seconds.
                       OffsetCase{"  99:59.999", 99 * 60000 + 59999}, OffsetCase{"  123:45.678", -1},
                       OffsetCase{"  0:5.120", -1}, OffsetCase{"  0:05.1200", -1}, OffsetCase{"0::05.120", -1},
                       OffsetCase{"  1:2:3:04.005", 86400000LL + 2 * 3600000 + 3 * 60000 + 4005},
                       OffsetCase{"  1:02:03:04:05.006", -1}, OffsetCase{" 0:05.120 \t", 5120},
-                      OffsetCase{"  0:05.-12", -1}, OffsetCase{"  +0:05.120", -1}));
+                      OffsetCase{"  0:05.-12", -1}, OffsetCase{"  +0:05.120", -1},
+                      // Days as many as leave the offset a number of milliseconds, with any
+                      // leading zeros; more are no time, not a wrapped or cut number.
+                      OffsetCase{"  0000000000000000000002:03:04:05.006",
+                                 2 * 86400000LL + 3 * 3600000 + 4 * 60000 + 5006},
+                      OffsetCase{"106751991166:23:59:59.999", 9223372036828799999LL},
+                      OffsetCase{"106751991167:00:00:00.000", -1},
+                      OffsetCase{"99999999999999999999:00:00:00.000", -1}, OffsetCase{":05.120", -1},
+                      OffsetCase{".120", -1}, OffsetCase{"0:05.1.20", -1}, OffsetCase{"0:0 5.120", -1}));
 
 // ---- The calls of a log ----------------------------------------------------------------------
 

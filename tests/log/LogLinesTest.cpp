@@ -4,10 +4,12 @@
 #include "log/LogCalls.h"
 #include "log/LogLines.h"
 #include "log/LogReading.h"
+#include "log/LogText.h"
 
 #include "platform/AppError.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -118,4 +120,131 @@ TEST(LogLines, CallsReadFromThemAreTheCallsOfTheText) {
     const QVector<LogCall> calls = CallsOfLog(items);
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(CallsOfLog(LogLines::fromStrings(items)), calls);
+}
+
+// ---- The calls read from the held bytes ------------------------------------------------------
+
+namespace {
+
+struct HeldCallsCase {
+    const char *name;
+    QList<QByteArray> lines;  // the log window's items, as bytes of the log
+    QVector<LogCall> calls;   // what they hold
+    friend void PrintTo(const HeldCallsCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class HeldCalls : public ::testing::TestWithParam<HeldCallsCase> {};
+
+LogCall call(int item, qint64 start, qint64 finish, const QString &date, const QString &time,
+             const QString &stamp = {}) {
+    return {item, start, finish, date, time, stamp};
+}
+
+}  // namespace
+
+// The calls read from the bytes the window holds (all of them, where they start, and one
+// item's) are the calls read from the lines as text.
+TEST_P(HeldCalls, AreTheCallsOfTheText) {
+    const HeldCallsCase &c = GetParam();
+    QStringList text;
+    for (const QByteArray &line : c.lines)
+        text.append(DecodeLogText(line));
+    const LogLines held = LogLines::fromLogBytes(c.lines.join("\r\n"));
+    ASSERT_EQ(held.size(), c.lines.size());
+
+    EXPECT_EQ(CallsOfLog(text), c.calls);
+    EXPECT_EQ(CallsOfLog(held), c.calls);
+    QVector<CallStart> starts;
+    for (const LogCall &call : c.calls)
+        starts.append({call.item, call.startMs});
+    EXPECT_EQ(CallStartsOfLog(held), starts);
+    for (int i = 0; i < held.size(); ++i) {
+        const auto it = std::find_if(c.calls.cbegin(), c.calls.cend(),
+                                     [i](const LogCall &call) { return call.item == i; });
+        EXPECT_EQ(CallOfItem(held, i), it == c.calls.cend() ? LogCall{} : *it) << "item " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeldCalls,
+    ::testing::Values(
+        HeldCallsCase{"blanks_around_the_fields",
+                      {"  16 Dec 2026 ,\t01:00:00 ,  0:05.120\t,  0:09.300 , 0:04.180",
+                       "16 Dec 2026,01:00:00,0:10.000,0:11.000,0:01.000"},
+                      {call(0, 5120, 9300, "16 Dec 2026", "01:00:00"),
+                       call(1, 10000, 11000, "16 Dec 2026", "01:00:00")}},
+        HeldCallsCase{"days_hours_minutes_seconds",
+                      {"16/12/2026, 01:00:00, 1:02:03:04.005, 1:02:03:05.000, 0:00.995",
+                       "16/12/2026, 01:00:01, 10:00:00.000, 99:59.999, 0:00.001"},
+                      {call(0, 93784005, 93785000, "16/12/2026", "01:00:00"),
+                       call(1, 36000000, 5999999, "16/12/2026", "01:00:01")}},
+        HeldCallsCase{
+            "rows_without_finish",
+            {"16/12/2026, 01:00:00,  0:03.000,  ", "16/12/2026, 01:00:00,  0:04.000,",
+             "16/12/2026, 01:00:00,  0:05.000, damaged, 0:01.000"},
+            {call(0, 3000, -1, "16/12/2026", "01:00:00"), call(1, 4000, -1, "16/12/2026", "01:00:00"),
+             call(2, 5000, -1, "16/12/2026", "01:00:00")}},
+        HeldCallsCase{"damaged_rows_are_no_calls",
+                      {"", "garbage", ",,,", "16/12/2026, 01:00:00, 0:01.000",
+                       "16/12/2026, 01:00:00, 0:5.120, 0:06.000,", "16/12/2026, 01:00:00",
+                       "16/12/2026, 0:01.000, 0:02.000", ", , 0:07.000, 0:08.000, 0:01.000"},
+                      {call(7, 7000, 8000, "", "")}},
+        HeldCallsCase{
+            "stamps_belong_to_the_row_right_after_them",
+            {"Activity: first", "Activity: second, with a comma", "d, t, 0:01.000, 0:02.000, 0:01.000",
+             "Activity: lost", "damaged", "d, t, 0:03.000, 0:04.000, 0:01.000", "Activity:no blank",
+             "d, t, 0:05.000, 0:06.000, 0:01.000", "activity: lower case, x, 0:07.000, 0:08.000, 0:01.000",
+             "Activity: last, never followed"},
+            {call(2, 1000, 2000, "d", "t", "second, with a comma"), call(5, 3000, 4000, "d", "t"),
+             call(7, 5000, 6000, "d", "t"), call(8, 7000, 8000, "activity: lower case", "x")}},
+        // The bytes of the log's encoding above 0x7F: a no-break space is a blank around a
+        // field, an ellipsis (0x85) is not; letters and the euro sign are decoded.
+        HeldCallsCase{"bytes_above_ascii",
+                      {"Activity: caf\xe9 \x80 5",
+                       "16 d\xe9"
+                       "c 2026,\xa0"
+                       "01:00:00\xa0, \xa0"
+                       "0:01.000\xa0, 0:02.000, 0:01.000",
+                       "16 d\xe9"
+                       "c 2026, 01:00:00, \x85"
+                       "0:03.000, 0:04.000, 0:01.000"},
+                      {call(1, 1000, 2000, QStringLiteral("16 d\u00e9c 2026"), "01:00:00",
+                            QStringLiteral("caf\u00e9 \u20ac 5"))}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A line that the log's encoding cannot hold is read as its text, between held bytes.
+TEST(HeldCalls, LinesKeptAsTextAmongTheBytes) {
+    LogLines held = LogLines::fromLogBytes("d, t, 0:01.000, 0:02.000, 0:01.000");
+    held.append(QStringLiteral("Activity: \u4e2d"));
+    held.append(QStringLiteral("d, t, 0:03.000, 0:04.000, 0:01.000"));
+    held.append(QStringLiteral("d, \u4e2d, 0:05.000, 0:06.000, 0:01.000"));
+    const QVector<LogCall> calls = CallsOfLog(held);
+    EXPECT_EQ(calls, CallsOfLog(held.toStringList()));
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[1].stamp, QStringLiteral("\u4e2d"));
+    EXPECT_EQ(calls[2].time, QStringLiteral("\u4e2d"));
+    EXPECT_EQ(CallOfItem(held, 2), calls[1]);
+    EXPECT_EQ(CallOfItem(held, 3), calls[2]);
+    EXPECT_EQ(CallOfItem(held, 1), LogCall{});
+    EXPECT_EQ(CallOfItem(held, -1), LogCall{});
+    EXPECT_EQ(CallOfItem(held, 4), LogCall{});
+}
+
+// Stepping over where the calls start goes where stepping over the calls goes.
+TEST(HeldCalls, SteppingOverTheStartsIsSteppingOverTheCalls) {
+    // Out of order as a damaged or edited log may be.
+    const LogLines held = LogLines::fromLogBytes(
+        "d, t, 0:01.000, 0:02.000, 0:01.000\n"
+        "d, t, 0:06.000, 0:07.000, 0:01.000\n"
+        "d, t, 0:03.000, 0:04.000, 0:01.000\n"
+        "garbage\n"
+        "d, t, 0:03.000, 0:05.000, 0:02.000");
+    const QVector<LogCall> calls = CallsOfLog(held);
+    const QVector<CallStart> starts = CallStartsOfLog(held);
+    for (qint64 at : {0, 999, 1000, 2500, 3000, 4000, 6000, 9000}) {
+        EXPECT_EQ(NextCallStart(starts, at), NextCall(calls, at)) << at;
+        EXPECT_EQ(PreviousCallStart(starts, at), PreviousCall(calls, at)) << at;
+    }
+    EXPECT_EQ(NextCallStart({}, 0), -1);
+    EXPECT_EQ(PreviousCallStart({}, 0), -1);
 }

@@ -72,7 +72,10 @@ void TForm1::BuildCallCommands() {
 
     // The calls are read from the log window's items once, and again only after a change.
     QAbstractItemModel *rows = LogWin->model();
-    const auto forget = [this] { LogWinCallsKnown = false; };
+    const auto forget = [this] {
+        LogWinCallsKnown = false;
+        LogWinCallStartsKnown = false;
+    };
     connect(rows, &QAbstractItemModel::rowsInserted, this, forget);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(rows, &QAbstractItemModel::rowsMoved, this, forget);
@@ -103,6 +106,18 @@ QVector<LogCall> TForm1::LogWinCalls() const {
     return LogWinCallsCache;
 }
 
+QVector<CallStart> TForm1::LogWinCallStarts() const {
+    if (!LogWinCallStartsKnown) {
+        LogWinCallStartsCache = CallStartsOfLog(LogWin->rows()->lines());
+        LogWinCallStartsKnown = true;
+    }
+    return LogWinCallStartsCache;
+}
+
+LogCall TForm1::LogWinCallOf(int item) const {
+    return CallOfItem(LogWin->rows()->lines(), item);
+}
+
 void TForm1::LogWinKeyPress(QObject *Sender, int) {
     if (LogWin->isEnabled())
         LogWinDblClick(Sender);
@@ -111,10 +126,10 @@ void TForm1::LogWinKeyPress(QObject *Sender, int) {
 namespace {
 // Moves the playback to a call and selects its row; a call that played alone is followed by
 // the next one alone.
-void stepTo(TForm1 &w, const QVector<LogCall> &calls, int index) {
+void stepTo(TForm1 &w, const QVector<CallStart> &calls, int index) {
     if (index < 0)
         return;
-    const LogCall &c = calls[index];
+    const LogCall c = w.LogWinCallOf(calls[index].item);
     const bool alone = w.WavePlayer->EndPosition() >= 0;
     w.LogWin->setCurrentRow(c.item);
     w.LogWin->scrollToItem(w.LogWin->item(c.item));
@@ -127,15 +142,15 @@ void stepTo(TForm1 &w, const QVector<LogCall> &calls, int index) {
 void TForm1::NextCall1Click(QObject *) {
     if (WavePlayer->state() == TMMWavePlayer::State::Stopped)
         return;
-    const QVector<LogCall> calls = LogWinCalls();
-    stepTo(*this, calls, NextCall(calls, WavePlayer->Position()));
+    const QVector<CallStart> calls = LogWinCallStarts();
+    stepTo(*this, calls, NextCallStart(calls, WavePlayer->Position()));
 }
 
 void TForm1::PreviousCall1Click(QObject *) {
     if (WavePlayer->state() == TMMWavePlayer::State::Stopped)
         return;
-    const QVector<LogCall> calls = LogWinCalls();
-    stepTo(*this, calls, PreviousCall(calls, WavePlayer->Position()));
+    const QVector<CallStart> calls = LogWinCallStarts();
+    stepTo(*this, calls, PreviousCallStart(calls, WavePlayer->Position()));
 }
 
 void TForm1::PlayCallOnly1Click(QObject *) {
@@ -145,9 +160,8 @@ void TForm1::PlayCallOnly1Click(QObject *) {
     const int n = selected.isEmpty() ? -1 : LogWin->row(selected.first());
     if (!JumpToLogItem(n))
         return;
-    for (const LogCall &c : LogWinCalls())
-        if (c.item == n)
-            WavePlayer->SetEndPosition(CallEndMs(c, WavePlayer->LengthMs()));
+    if (const LogCall c = LogWinCallOf(n); c.item == n)
+        WavePlayer->SetEndPosition(CallEndMs(c, WavePlayer->LengthMs()));
 }
 
 void TForm1::RefreshTimeline() {
