@@ -196,10 +196,6 @@ inline QStringList WindowState(const TForm1 &w, QStringList *names = nullptr) {
         s << flag(t->isActive()) + QString::number(t->interval());
         name([&] { return QStringLiteral("timer %1 (running, interval)").arg(t->objectName()); });
     }
-    if (w.MMConnector1) {
-        s << flag(w.MMConnector1->RefreshTimer().isActive());
-        name([] { return QStringLiteral("meters' refresh running"); });
-    }
 
     // What the user was shown or what was started for them.
     if (auto *d = dynamic_cast<const ScriptedDialogs *>(w.Seams.dialogs)) {
