@@ -607,8 +607,8 @@ void TForm1::BindHandlers() {
 
     // Timers: each one's handlers in the order of the table (Timer5 carries the size checks of
     // the two prefix lists, each its own guarded handler, after the volume's).
-#define SENTREL_BIND_TIMER(member, describedMs, startsRunning, handlers, rule) \
-    for (auto handler : {SENTREL_TIMER_HANDLERS handlers})                     \
+#define SENTREL_BIND_TIMER(member, describedMs, startsRunning, handlers, ...) \
+    for (auto handler : {SENTREL_TIMER_HANDLERS handlers})                    \
         bindTimer(member, handler);
     SENTREL_WINDOW_TIMERS(SENTREL_BIND_TIMER)
 #undef SENTREL_BIND_TIMER
@@ -661,21 +661,42 @@ std::function<bool()> TForm1::VolumeAndListsCurrent() {
     };
 }
 
+std::function<bool()> TForm1::MetersUnseenOrSettled() {
+    // Nothing needs the refresh while the displays cannot be seen, nor while what is left of
+    // the last buffer cannot change them (silence with the displays at rest): the gate reads
+    // the level itself, which measures what is due; showing or restoring the window, and
+    // every buffer, nudge a refresh.
+    return [this] { return !isVisible() || isMinimized() || !MMConnector1 || MMConnector1->Settled(); };
+}
+
+QList<QObject *> TForm1::WakeList() {
+    QList<QObject *> list;
+    const auto add = [&list](std::initializer_list<QObject *> objects) {
+        for (QObject *o : objects)
+            if (!list.contains(o))
+                list << o;
+    };
+#define SENTREL_WAKE_LIST(member, describedMs, startsRunning, handlers, rule, wokenBy) \
+    add({SENTREL_TIMER_HANDLERS wokenBy});
+    SENTREL_WINDOW_TIMERS(SENTREL_WAKE_LIST)
+#undef SENTREL_WAKE_LIST
+    return list;
+}
+
 // Hands the timers to the heartbeat with their rules, in the order of the table. Commands and
-// changes of the buttons the rules read nudge every sleeping timer into one more tick, so what
-// the timers keep reads as if every tick had run.
+// changes of the objects the rules read (the table's wokenBy) nudge every sleeping timer into
+// one more tick, so what the timers keep reads as if every tick had run.
 void TForm1::AdoptTimers() {
     using Rule = Heartbeat::Rule;
     // Timer5 is woken by the watch of the lists and by a mixer that tells of its volume.
     BuildListsWatch();
     auto *volumeNudge = new SignalNudge([this] { Heart->nudge(Timer5); }, this);
     MixerTellsVolume = volumeNudge->listenTo(dynamic_cast<QObject *>(Seams.mixer), "volumeChanged()");
-#define SENTREL_ADOPT_TIMER(member, describedMs, startsRunning, handlers, rule) Heart->add(member, rule);
+#define SENTREL_ADOPT_TIMER(member, describedMs, startsRunning, handlers, rule, wokenBy) \
+    Heart->add(member, rule);
     SENTREL_WINDOW_TIMERS(SENTREL_ADOPT_TIMER)
 #undef SENTREL_ADOPT_TIMER
-    // What the rules read of the controls: Record, Close and the playback pause (the burst
-    // detector's), the sound editor's button (Timer4's), and the window itself (the meters').
-    for (QObject *o : std::initializer_list<QObject *>{ReadyBtn, StopBtn, BtnPause, SpeedButton4, this})
+    for (QObject *o : WakeList())
         Heart->nudgeOnChangeOf(o);
 }
 

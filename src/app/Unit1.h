@@ -220,6 +220,9 @@ public:
     // Ticks all of them from one wake-up, and not at all a timer whose tick could change
     // nothing (app/Heartbeat.h; the rules are in the table).
     Heartbeat *Heart = nullptr;
+    // The objects whose enabling, showing, hiding or minimising wakes the sleeping timers: those
+    // the table's rules read (its wokenBy column), each once, in the order of the table.
+    QList<QObject *> WakeList();
 
     // File dialogs
     const FileDialogSpec SaveDialog1{QStringLiteral("Save Wave File As"),
@@ -302,6 +305,8 @@ public:
     void StartTime1Timer(QObject *Sender);
     void EndTime1Timer(QObject *Sender);
     void PosTimerTimer(QObject *Sender);
+    // The meters' refresh (MeterRefresh, run while the input is open): measures what is due.
+    void MeterRefreshTimer(QObject *Sender);
     // Exit steps 2 and 3: stop the audio input, then close it.
     void StopAndCloseInput();
     // The recording chain, in the order each captured buffer takes: the audio input, the
@@ -621,6 +626,7 @@ private:
     std::function<QDateTime()> DetectorLevelChange();
     std::function<QDateTime()> LoggedLevelChange();
     std::function<bool()> VolumeAndListsCurrent();
+    std::function<bool()> MetersUnseenOrSettled();
     bool MixerTellsVolume = false;  // the mixer has a volumeChanged() signal, which wakes Timer5
     void bindAction(QAction *action, void (TForm1::*handler)(QObject *));
 };

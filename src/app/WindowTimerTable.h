@@ -7,7 +7,7 @@
 // in which timers due at the same beat tick. The tests step them in the same order
 // (tests/support/WindowTimers.h) and check each one's interval and starting state.
 //
-// X(member, describedMs, startsRunning, (handlers...), rule)
+// X(member, describedMs, startsRunning, (handlers...), rule, (wokenBy...))
 //   describedMs    the designed interval; 1 ms means "as often as timer messages come"
 //                  (platform/TimerGranularity.h turns it into the real interval)
 //   startsRunning  whether it runs from the window's construction (its Enabled flag)
@@ -17,6 +17,12 @@
 //                  while it lets the timer sleep, a tick must find nothing to do beyond what
 //                  the previous tick did (the window tests check this on every tick they give
 //                  a sleeping timer).
+//   wokenBy        the window's objects (TForm1 members, or `this` for the window itself) whose
+//                  enabling, disabling, showing, hiding or minimising the rule or the handlers
+//                  read: a change of any of them outside a command wakes the sleeping timers.
+//                  The heartbeat watches exactly the objects named here (TForm1::WakeList), so
+//                  a rule that reads such a state names it here or the audit finds it asleep
+//                  through the change.
 //
 // The rules:
 //   Timer4, Timer2  the clock labels and `filehour` change with the second; the free space
@@ -37,25 +43,32 @@
 //   Timer5          volume slider and the prefix lists' size checks: asleep while the slider
 //                   shows the mixer's volume and the lists' watch reported nothing; woken only
 //                   by the mixer's and the watch's own signals (not by every command).
+//   MeterRefresh    the meters' display refresh, started and stopped by the recording
+//                   displays' link (TMMConnector) as the input opens and closes: asleep while
+//                   the window cannot be seen or nothing left of the buffers can change a
+//                   display; woken by every buffer and by showing or restoring the window.
 //   the others      tick at their interval.
-#define SENTREL_WINDOW_TIMERS(X)                                                                    \
-    X(Timer4, 50, true, (&TForm1::Timer4Timer), Rule::everySecond())                                \
-    X(Timer2, 1, true, (&TForm1::Timer2Timer), Rule::everySecond())                                 \
-    X(SampleTimer, 1000, true, (&TForm1::SampleTimerTimer), Rule::whileIdle(SampleTextsCurrent()))  \
-    X(Timer1, 100, false, (&TForm1::Timer1Timer), Rule::onNudge())                                  \
-    X(PosTimer, 100, false, (&TForm1::PosTimerTimer), Rule::onNudge())                              \
-    X(DetectSignal, 1, true, (&TForm1::DetectSignalTimer), Rule::onNudgeAnd(DetectorLevelChange())) \
-    X(StartTime1, 1, false, (&TForm1::StartTime1Timer), Rule::onNudgeAnd(LoggedLevelChange()))      \
-    X(EndTime1, 1, false, (&TForm1::EndTime1Timer), Rule::onNudgeAnd(LoggedLevelChange()))          \
-    X(ProgramStartTimer, 1000, false, (&TForm1::ProgramStartTimerTimer), Rule::everyTick())         \
-    X(ProgramEndTimer, 1000, false, (&TForm1::ProgramEndTimerTimer), Rule::everyTick())             \
-    X(OnHour, 1, false, (&TForm1::OnHourTimer), Rule::atSecondOfHour(0))                            \
-    X(OnHour2, 1, false, (&TForm1::OnHour2Timer), Rule::atSecondOfHour(1))                          \
-    X(Timer, 100, false, (&TForm1::TimerTimer), Rule::everyTick())                                  \
-    X(SeekTimer, 1, false, (&TForm1::SeekTimerTimer), Rule::everyTick())                            \
-    X(Timer5, 100, true,                                                                            \
-      (&TForm1::Timer5Timer, &TForm1::PrefixSizeCheckTimer, &TForm1::MyListSizeCheckTimer),         \
-      Rule::whileIdleUntilOwnNudge(VolumeAndListsCurrent()))
+#define SENTREL_WINDOW_TIMERS(X)                                                                          \
+    X(Timer4, 50, true, (&TForm1::Timer4Timer), Rule::everySecond(), (SpeedButton4))                      \
+    X(Timer2, 1, true, (&TForm1::Timer2Timer), Rule::everySecond(), ())                                   \
+    X(SampleTimer, 1000, true, (&TForm1::SampleTimerTimer), Rule::whileIdle(SampleTextsCurrent()), ())    \
+    X(Timer1, 100, false, (&TForm1::Timer1Timer), Rule::onNudge(), ())                                    \
+    X(PosTimer, 100, false, (&TForm1::PosTimerTimer), Rule::onNudge(), ())                                \
+    X(DetectSignal, 1, true, (&TForm1::DetectSignalTimer), Rule::onNudgeAnd(DetectorLevelChange()),       \
+      (ReadyBtn, BtnPause))                                                                               \
+    X(StartTime1, 1, false, (&TForm1::StartTime1Timer), Rule::onNudgeAnd(LoggedLevelChange()), (StopBtn)) \
+    X(EndTime1, 1, false, (&TForm1::EndTime1Timer), Rule::onNudgeAnd(LoggedLevelChange()), (StopBtn))     \
+    X(ProgramStartTimer, 1000, false, (&TForm1::ProgramStartTimerTimer), Rule::everyTick(), ())           \
+    X(ProgramEndTimer, 1000, false, (&TForm1::ProgramEndTimerTimer), Rule::everyTick(), ())               \
+    X(OnHour, 1, false, (&TForm1::OnHourTimer), Rule::atSecondOfHour(0), ())                              \
+    X(OnHour2, 1, false, (&TForm1::OnHour2Timer), Rule::atSecondOfHour(1), ())                            \
+    X(Timer, 100, false, (&TForm1::TimerTimer), Rule::everyTick(), ())                                    \
+    X(SeekTimer, 1, false, (&TForm1::SeekTimerTimer), Rule::everyTick(), ())                              \
+    X(Timer5, 100, true,                                                                                  \
+      (&TForm1::Timer5Timer, &TForm1::PrefixSizeCheckTimer, &TForm1::MyListSizeCheckTimer),               \
+      Rule::whileIdleUntilOwnNudge(VolumeAndListsCurrent()), ())                                          \
+    X(MeterRefresh, TMMConnector::kRefreshMs, false, (&TForm1::MeterRefreshTimer),                        \
+      Rule::whileIdle(MetersUnseenOrSettled()), (this))
 
-// The handlers' parentheses off: SENTREL_TIMER_HANDLERS (a, b) is a, b.
+// A parenthesised column's parentheses off: SENTREL_TIMER_HANDLERS (a, b) is a, b.
 #define SENTREL_TIMER_HANDLERS(...) __VA_ARGS__

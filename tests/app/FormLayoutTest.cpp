@@ -260,7 +260,9 @@ const TimerCase kDescribedTimers[] = {{"Timer1", 100, false},
                                       {"SeekTimer", 16, false},
                                       {"PosTimer", 100, false},
                                       // Timer5 also carries the two prefix list size checks (tests/prefix).
-                                      {"Timer5", 100, true}};
+                                      {"Timer5", 100, true},
+                                      // The meters' refresh, started as the input opens.
+                                      {"MeterRefresh", 40, false}};
 
 class TimerTest : public FormTest, public ::testing::WithParamInterface<TimerCase> {};
 

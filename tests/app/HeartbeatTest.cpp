@@ -367,7 +367,7 @@ TEST_F(HeartbeatWindow, WindowRestoredFromMinimisedShowsCurrentDisplays) {
     const QString clockShown = w->TimeRecordedLbl->text();
 
     w->showMinimized();
-    BeatTimer *refresh = &w->MMConnector1->RefreshTimer();
+    BeatTimer *refresh = w->MeterRefresh;
     EXPECT_TRUE(asleep({refresh}));
     EXPECT_TRUE(refresh->isActive());
     const int shownWhenMinimised = w->MMLevel1->value();
@@ -395,7 +395,7 @@ TEST_F(HeartbeatWindow, MetersSleepThroughSilenceAndWakeForSound) {
     w->show();
     w->StartInput->click();
     ASSERT_TRUE(w->MMConnector1->IsOpen());
-    BeatTimer *refresh = &w->MMConnector1->RefreshTimer();
+    BeatTimer *refresh = w->MeterRefresh;
     f.capture.deliver(quiet());
     EXPECT_TRUE(asleep({refresh}));
     EXPECT_TRUE(refresh->isActive());
@@ -503,6 +503,59 @@ TEST_F(RuleAudit, ARuleThatReadsLessThanItsHandlerIsCaught) {
     EXPECT_EQ(findings.timers, QStringList{QStringLiteral("SampleTimer")});
     EXPECT_EQ(findings.what.filter(QStringLiteral("samplerate: 8000  ->  22050")).size(), 1)
         << findings.what.join(u'\n').toStdString();
+}
+
+// A rule that reads a control's state must name it in the table's wokenBy, or the timer sleeps
+// through a change of it made outside any command: Timer4 enables the sound editor's button
+// while a file is chosen for playback. With the button watched, disabling it wakes Timer4,
+// which enables it again; with the button left out of the watched objects (as if the table
+// did not name it), Timer4 sleeps through the change and the audit catches its tick.
+TEST_F(RuleAudit, AControlMissingFromTheWakeListIsCaught) {
+    WindowTimers timers(*w, f.clock);
+    RuleFindings findings;
+    w->EditPlayFilename->setText(QStringLiteral("chosen.wav"));  // outside any command
+    timers.run(2000);  // the clock now reads a whole second (09:26:55.000)
+    ASSERT_TRUE(w->SpeedButton4->isEnabled());
+    findings.timers.clear();
+    findings.what.clear();
+    ASSERT_TRUE(w->WakeList().contains(w->SpeedButton4));
+
+    // Every step of 50 ms below stays within that second, where Timer4's clock rule sleeps.
+    w->SpeedButton4->setEnabled(false);
+    timers.step(50);
+    EXPECT_TRUE(w->SpeedButton4->isEnabled());
+    EXPECT_TRUE(findings.timers.isEmpty()) << findings.what.join(u'\n').toStdString();
+
+    timers.step(50);  // the button's enabling woke Timer4 once more: it finds nothing to do
+    ASSERT_TRUE(w->Heart->isAsleep(w->Timer4));
+
+    w->SpeedButton4->removeEventFilter(w->Heart);
+    w->SpeedButton4->setEnabled(false);
+    EXPECT_TRUE(w->Heart->isAsleep(w->Timer4));
+    timers.step(50);
+    EXPECT_EQ(findings.timers, QStringList{QStringLiteral("Timer4")});
+    EXPECT_EQ(findings.what.filter(w->SpeedButton4->toolTip().left(20)).size(), 1)
+        << findings.what.join(u'\n').toStdString();
+}
+
+// Each object the rules read wakes the sleeping timers when it is enabled or disabled outside
+// any command; each is watched once.
+TEST_F(HeartbeatWindow, EveryObjectTheRulesReadWakesTheSleepingTimers) {
+    const QList<QObject *> wake = w->WakeList();
+    ASSERT_FALSE(wake.isEmpty());
+    EXPECT_TRUE(wake.contains(static_cast<QObject *>(w)))
+        << "the meters' refresh reads whether the window is seen";
+    for (QObject *o : wake) {
+        EXPECT_EQ(wake.count(o), 1);
+        auto *widget = qobject_cast<QWidget *>(o);
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(asleep({w->Timer4}));
+        ASSERT_TRUE(w->Heart->isAsleep(w->Timer4));
+        const bool was = widget->isEnabled();
+        widget->setEnabled(!was);
+        EXPECT_FALSE(w->Heart->isAsleep(w->Timer4)) << widget->toolTip().toStdString();
+        widget->setEnabled(was);
+    }
 }
 
 }  // namespace

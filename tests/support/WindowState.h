@@ -38,7 +38,10 @@ inline QString controlName(const QWidget *c, int index) {
         .arg(hint.left(40));
 }
 
-inline QString controlValue(const QWidget *c) {
+// `seen`: whether the window can be seen. The level bar and the needle meter show what the
+// meters' refresh measured; while the window cannot be seen the refresh sleeps (showing or
+// restoring the window wakes it), so what they hold then is not read.
+inline QString controlValue(const QWidget *c, bool seen) {
     QString v = flag(c->isEnabled()) + flag(!c->isHidden()) + u' ';
     if (auto *l = qobject_cast<const QLabel *>(c))
         v += l->text();
@@ -60,9 +63,9 @@ inline QString controlValue(const QWidget *c) {
     else if (auto *d = dynamic_cast<const TMMLEDDigit *>(c))
         v += QString::number(d->value());
     else if (auto *l = dynamic_cast<const TMMLevel *>(c))
-        v += QString::number(l->value());
+        v += seen ? QString::number(l->value()) : QStringLiteral("(unseen)");
     else if (auto *m = dynamic_cast<const TMMMeter *>(c))
-        v += QString::number(m->levelDb());
+        v += seen ? QString::number(m->levelDb()) : QStringLiteral("(unseen)");
     return v;
 }
 
@@ -100,8 +103,9 @@ inline QStringList WindowState(const TForm1 &w, QStringList *names = nullptr) {
     s << flag(w.isVisible()) + flag(w.isMinimized());
     name([] { return QStringLiteral("window shown, minimised"); });
     int index = 0;
+    const bool seen = w.isVisible() && !w.isMinimized();
     for (const QWidget *c : windowControls(w)) {
-        s << controlValue(c);
+        s << controlValue(c, seen);
         name([&] { return controlName(c, index) + QStringLiteral(" enabled, shown, value"); });
         ++index;
     }
@@ -195,10 +199,6 @@ inline QStringList WindowState(const TForm1 &w, QStringList *names = nullptr) {
     for (const BeatTimer *t : w.findChildren<BeatTimer *>()) {
         s << flag(t->isActive()) + QString::number(t->interval());
         name([&] { return QStringLiteral("timer %1 (running, interval)").arg(t->objectName()); });
-    }
-    if (w.MMConnector1) {
-        s << flag(w.MMConnector1->RefreshTimer().isActive());
-        name([] { return QStringLiteral("meters' refresh running"); });
     }
 
     // What the user was shown or what was started for them.

@@ -7,12 +7,11 @@
 #include "widgets/TMMMeter.h"
 #include "widgets/TMMOscope.h"
 
-TMMConnector::TMMConnector(const Clock &clock, TMMLevel *level, TMMMeter *meter, TMMOscope *scope)
+TMMConnector::TMMConnector(const Clock &clock, TMMLevel *level, TMMMeter *meter, TMMOscope *scope,
+                           BeatTimer *refresh)
     : m_clock(clock), m_levelBar(level), m_meterWidget(meter), m_scopeWidget(scope),
-      m_scope(scope->innerWidth()) {
+      m_scope(scope->innerWidth()), m_timer(refresh) {
     m_meter.setSensitivity(meter->sensitivity());
-    m_timer.setInterval(kRefreshMs);
-    QObject::connect(&m_timer, &BeatTimer::timeout, [this] { Refresh(); });
 }
 
 qint64 TMMConnector::nowMs() const { return m_clock.nowMs(); }
@@ -22,12 +21,12 @@ void TMMConnector::Open(int sampleRate, int bitsPerSample, int channels) {
     m_bits = bitsPerSample;
     m_channels = channels;
     m_open = true;
-    m_timer.start();
+    m_timer->start();
 }
 
 void TMMConnector::Close() {
     m_open = false;
-    m_timer.stop();
+    m_timer->stop();
     m_level.reset();
     m_meter.reset();
     m_scope.reset();

@@ -10,7 +10,9 @@
 // each block of the level model is measured once its start within the buffer has elapsed.
 // Blocks that are due are measured by the display refresh (every kRefreshMs while the input
 // is open) and whenever the value is read, so a reader always sees every block that is due.
-// UI thread only; the widgets must outlive the connector.
+// The refresh's timer is the window's (its MeterRefresh): the connector starts it as the
+// input opens and stops it as the input closes; the window runs Refresh() at its ticks.
+// UI thread only; the widgets and the timer must outlive the connector.
 #include "recording/LevelValue.h"
 #include "displaymodels/MeterBallistics.h"
 #include "displaymodels/ScopeTrace.h"
@@ -28,7 +30,7 @@ class TMMConnector {
 public:
     static constexpr int kRefreshMs = 40;
 
-    TMMConnector(const Clock &clock, TMMLevel *level, TMMMeter *meter, TMMOscope *scope);
+    TMMConnector(const Clock &clock, TMMLevel *level, TMMMeter *meter, TMMOscope *scope, BeatTimer *refresh);
     TMMConnector(const TMMConnector &) = delete;
     TMMConnector &operator=(const TMMConnector &) = delete;
 
@@ -54,9 +56,6 @@ public:
     // Whether a refresh would show nothing new until the next buffer: no block still to be
     // measured can change the level or move the needle (silence at rest).
     bool Settled() const { return m_level.nextChangeMs() < 0 && m_meter.settled(); }
-    // The display refresh's timer, running while the input is open; it ticks once the window
-    // adds it to its heartbeat, which lets it sleep while the displays cannot be seen.
-    BeatTimer &RefreshTimer() { return m_timer; }
 
 private:
     qint64 nowMs() const;
@@ -69,7 +68,7 @@ private:
     TMMLevelValue m_level;
     TMeterBallistics m_meter;
     TScopeTrace m_scope;
-    BeatTimer m_timer;
+    BeatTimer *m_timer;  // the display refresh's, running while the input is open
     bool m_open = false;
     bool m_traceChanged = false;
     int m_rate = 8000;

@@ -71,14 +71,8 @@ void TForm1::BuildRecordingChain() {
 
     SoundTime = std::make_unique<SoundClock>(*Seams.clock);
     DetectorTickedAtMs = SoundTime->nowMs();
-    MMConnector1 = std::make_unique<TMMConnector>(*SoundTime, MMLevel1, MMMeter1, MMOscope1);
-    // Nothing needs the refresh while the displays cannot be seen, nor while what is left of
-    // the last buffer cannot change them (silence with the displays at rest): the gate reads
-    // the level itself, which measures what is due; showing or restoring the window, and
-    // every buffer, nudge a refresh.
-    Heart->add(&MMConnector1->RefreshTimer(), Heartbeat::Rule::whileIdle([this] {
-        return !isVisible() || isMinimized() || MMConnector1->Settled();
-    }));
+    // The meters' refresh is the window's MeterRefresh (app/WindowTimerTable.h, with its rule).
+    MMConnector1 = std::make_unique<TMMConnector>(*SoundTime, MMLevel1, MMMeter1, MMOscope1, MeterRefresh);
 
     // Buffers and device failures arrive from the event loop: each notification is a handler
     // of its own and reports its errors in the standard error box. Open, start, stop and
@@ -712,6 +706,10 @@ void TForm1::Timer4Timer(QObject *) {
         PlaybackFile1->setEnabled(true);
         SpeedButton4->setEnabled(true);
     }
+}
+
+void TForm1::MeterRefreshTimer(QObject *) {
+    MMConnector1->Refresh();
 }
 
 void TForm1::SampleTimerTimer(QObject *) {
