@@ -39,7 +39,7 @@ QString RecordingNameDatePart(const QDate &date, const RecordingNameOptions &opt
                               const QLocale &locale = QLocale());
 // The time part: "203012", or "203012Z" in UTC.
 QString RecordingNameTimePart(const QTime &time, const RecordingNameOptions &options);
-// Both parts of the name of a recording begun at `now` (any time spec; converted first).
+// Both parts of the name of a recording begun at `now` (local time, UTC or an offset: converted first).
 QString RecordingBaseName(const QDateTime &now, const RecordingNameOptions &options,
                           const QLocale &locale = QLocale());
 
