@@ -22,6 +22,7 @@
 #include "devices/PulseMixer.h"
 #include "devices/PulsePlaybackDevice.h"
 #include "recording/WaveIn.h"
+#include "support/ProcessCounters.h"
 #include "support/SpareSeams.h"
 #include "widgets/TMMSlider.h"
 
@@ -44,65 +45,16 @@
 
 namespace {
 
+using bench::Figures;
+using bench::sample;
+using bench::Sample;
+using bench::settle;
+
 bool run(const QString &program, const QStringList &args, int timeoutMs = 60000) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(program, args);
     return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// One reading of a process's counters from /proc.
-struct Sample {
-    double cpuSeconds = 0;  // user + system, all threads
-    std::map<QString, long long> switches;  // voluntary context switches by thread: the wake-ups
-    long long mainSwitches = 0;  // those of the main thread alone
-    long rssKiB = 0;
-};
-
-long long statusField(const QByteArray &status, const char *name) {
-    for (const QByteArray &line : status.split('\n'))
-        if (line.startsWith(name))
-            return line.mid(int(qstrlen(name))).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-Sample sample(qint64 pid) {
-    Sample s;
-    const QString dir = QStringLiteral("/proc/%1").arg(pid);
-    const QByteArray stat = readAll(dir + QStringLiteral("/stat"));
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    // utime and stime are fields 14 and 15 of the line, in clock ticks; they cover all threads
-    s.cpuSeconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-    const QByteArray status = readAll(dir + QStringLiteral("/status"));
-    s.rssKiB = long(statusField(status, "VmRSS:"));
-    s.mainSwitches = statusField(status, "voluntary_ctxt_switches:");
-    for (const QString &task : QDir(dir + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s.switches[task] = statusField(readAll(dir + QStringLiteral("/task/") + task + QStringLiteral("/status")),
-                                       "voluntary_ctxt_switches:");
-    return s;
-}
-
-struct Figures {
-    double cpuPercent = 0;
-    double wakeups = 0;
-    double mainWakeups = 0;
-    long rssKiB = 0;
-};
-
-Figures between(const Sample &a, const Sample &b, double seconds) {
-    // Threads that ended in between are missed; threads that began count from zero.
-    long long switches = 0;
-    for (const auto &[task, n] : b.switches) {
-        const auto before = a.switches.find(task);
-        switches += n - (before == a.switches.end() ? 0 : before->second);
-    }
-    return {100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, double(switches) / seconds,
-            double(b.mainSwitches - a.mainSwitches) / seconds, b.rssKiB};
 }
 
 void print(const char *what, const Figures &f, double beats = -1) {
@@ -114,29 +66,11 @@ void print(const char *what, const Figures &f, double beats = -1) {
     std::fflush(stdout);
 }
 
-// Runs the event loop for `seconds` and measures this process and the given others over it.
+// Measures this process and the given others over `seconds` of the event loop.
 std::vector<Figures> measure(int seconds, const std::vector<qint64> &others = {}) {
     std::vector<qint64> pids{qint64(getpid())};
     pids.insert(pids.end(), others.begin(), others.end());
-    std::vector<Sample> before;
-    for (qint64 pid : pids)
-        before.push_back(sample(pid));
-    QElapsedTimer wall;
-    wall.start();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double spent = double(wall.elapsed()) / 1000.0;
-    std::vector<Figures> out;
-    for (size_t i = 0; i < pids.size(); ++i)
-        out.push_back(between(before[i], sample(pids[i]), spent));
-    return out;
-}
-
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    return bench::measure(seconds, pids);
 }
 
 class FirstPaint : public QObject {

@@ -11,6 +11,8 @@
 // Also its start-up: the time until its first file exists.
 //
 // Usage: bench_live_vox [seconds per phase, default 60]
+#include "support/ProcessCounters.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +31,12 @@
 
 namespace {
 
+using bench::Figures;
+using bench::measure;
+using bench::sample;
+using bench::Sample;
+using bench::settle;
+
 bool run(const QString &program, const QStringList &args, int timeoutMs = 60000) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -36,79 +44,10 @@ bool run(const QString &program, const QStringList &args, int timeoutMs = 60000)
     return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-long long statusField(const QByteArray &status, const char *name) {
-    for (const QByteArray &line : status.split('\n'))
-        if (line.startsWith(name))
-            return line.mid(int(qstrlen(name))).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-// One reading of a process's counters from /proc.
-struct Sample {
-    double cpuSeconds = 0;                  // user + system, all threads
-    std::map<QString, long long> switches;  // voluntary context switches by thread
-    long rssKiB = 0;
-};
-
-Sample sample(qint64 pid) {
-    Sample s;
-    const QString dir = QStringLiteral("/proc/%1").arg(pid);
-    const QByteArray stat = readAll(dir + QStringLiteral("/stat"));
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    s.cpuSeconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-    s.rssKiB = long(statusField(readAll(dir + QStringLiteral("/status")), "VmRSS:"));
-    for (const QString &task :
-         QDir(dir + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s.switches[task] =
-            statusField(readAll(dir + QStringLiteral("/task/") + task + QStringLiteral("/status")),
-                        "voluntary_ctxt_switches:");
-    return s;
-}
-
-struct Figures {
-    double cpuPercent = 0;
-    double wakeups = 0;
-    long rssKiB = 0;
-};
-
-Figures between(const Sample &a, const Sample &b, double seconds) {
-    long long switches = 0;
-    for (const auto &[task, n] : b.switches) {
-        const auto before = a.switches.find(task);
-        switches += n - (before == a.switches.end() ? 0 : before->second);
-    }
-    return {100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, double(switches) / seconds, b.rssKiB};
-}
-
 void print(const char *what, const Figures &f) {
     std::printf("  %-40s %6.2f %% of one core  %7.1f wake-ups/s  RSS %5.1f MiB\n", what, f.cpuPercent,
                 f.wakeups, f.rssKiB / 1024.0);
     std::fflush(stdout);
-}
-
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-std::vector<Figures> measure(int seconds, const std::vector<qint64> &pids) {
-    std::vector<Sample> before;
-    for (qint64 pid : pids)
-        before.push_back(sample(pid));
-    QElapsedTimer wall;
-    wall.start();
-    settle(seconds * 1000);
-    const double spent = double(wall.elapsed()) / 1000.0;
-    std::vector<Figures> out;
-    for (size_t i = 0; i < pids.size(); ++i)
-        out.push_back(between(before[i], sample(pids[i]), spent));
-    return out;
 }
 
 std::unique_ptr<QProcess> startProcess(const QString &program, const QStringList &args) {

@@ -13,6 +13,7 @@
 #include "recording/RecordingChain.h"
 #include "recording/RecordingNames.h"
 #include "recording/Retention.h"
+#include "recording/SteppedDetector.h"
 #include "recording/VoxDecisions.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
@@ -25,26 +26,8 @@
 #include <QLocale>
 #include <QTimer>
 #include <algorithm>
-#include <limits>
 
 namespace {
-
-// A timer on the sound's clock: started at a millisecond, it ticks at that millisecond plus
-// every whole interval while it runs.
-struct SoundTimer {
-    qint64 interval = kFastTimerIntervalMs;
-    bool active = false;
-    qint64 last = 0;
-
-    void start(qint64 now) {
-        if (active)
-            return;
-        active = true;
-        last = now;
-    }
-    void stop() { active = false; }
-    qint64 due() const { return active ? last + interval : std::numeric_limits<qint64>::max(); }
-};
 
 constexpr qint64 kRefreshSizesMs = 1000;
 
@@ -94,12 +77,6 @@ public:
             });
         };
 
-        const auto timer = [this](SoundTimer &t) {
-            return BurstDetector::Timer{[this, &t] { t.start(m_now); }, [&t] { t.stop(); }};
-        };
-        m_detector.DetectSignal = timer(m_detectSignal);
-        m_detector.StartTime1 = timer(m_startTime1);
-        m_detector.EndTime1 = timer(m_endTime1);
         m_detector.level = [this] { return level(); };
         m_detector.trigger = [this] { return m_o.trigger; };
         m_detector.armed = [this] { return m_recording; };
@@ -108,7 +85,6 @@ public:
         m_detector.finishText = [this] { return m_log.BurstFinishText; };
         m_detector.burstStart = [this] { burstStart(); };
         m_detector.burstEnd = [this] { burstEnd(); };
-        m_posTimer.interval = 100;
 
         m_retry.setSingleShot(true);
         m_retry.setInterval(kRetryMs);
@@ -170,8 +146,7 @@ private:
         m_gateOpenedAt = 0;
         m_recordedMs = 0;
         m_recordTimeText = QStringLiteral("00:00.000");
-        m_posTimer = SoundTimer{100};
-        m_detectSignal = m_startTime1 = m_endTime1 = SoundTimer{};
+        m_timers.reset(kFastTimerIntervalMs);
         m_closing = false;
         try {
             m_in.Open();  // the file is created
@@ -188,8 +163,7 @@ private:
         m_started = m_clock.now();
         m_hourFrom = m_started;
         m_recording = true;
-        m_detectSignal.start(0);
-        m_posTimer.start(0);
+        m_timers.startRecording();
         keepWithinLimits();
     }
 
@@ -284,33 +258,9 @@ private:
     }
 
     void tickUntil(qint64 at) {
-        for (;;) {
-            const qint64 next =
-                std::min({m_posTimer.due(), m_detectSignal.due(), m_startTime1.due(), m_endTime1.due()});
-            if (next > at)
-                return;
+        for (qint64 next = m_timers.nextDue(); next <= at; next = m_timers.nextDue()) {
             m_now = next;
-            // Due before this round; one stopped by an earlier tick of the round does not tick.
-            const bool pos = m_posTimer.due() <= m_now;
-            const bool detect = m_detectSignal.due() <= m_now;
-            const bool start = m_startTime1.due() <= m_now;
-            const bool end = m_endTime1.due() <= m_now;
-            if (pos) {
-                m_posTimer.last = m_now;
-                posTimerTick();
-            }
-            if (detect && m_detectSignal.active) {
-                m_detectSignal.last = m_now;
-                m_detector.detectSignalTick();
-            }
-            if (start && m_startTime1.active) {
-                m_startTime1.last = m_now;
-                m_detector.startTime1Tick();
-            }
-            if (end && m_endTime1.active) {
-                m_endTime1.last = m_now;
-                m_detector.endTime1Tick();
-            }
+            m_timers.tickDue();
         }
     }
 
@@ -407,7 +357,7 @@ private:
     qint64 m_lastRefresh = 0;
     bool m_recording = false;
     bool m_closing = false;
-    SoundTimer m_posTimer{100}, m_detectSignal, m_startTime1, m_endTime1;
+    SteppedDetector m_timers{m_detector, m_now, [this] { posTimerTick(); }};
     qint32 m_recordedMs = 0;
     qint32 m_gateOpenedAt = 0;
     QString m_recordTimeText = QStringLiteral("00:00.000");

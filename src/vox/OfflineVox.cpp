@@ -8,6 +8,7 @@
 #include "recording/BurstDetector.h"
 #include "recording/LevelValue.h"
 #include "recording/RecordingChain.h"
+#include "recording/SteppedDetector.h"
 #include "recording/VoxDecisions.h"
 #include "recording/WaveFile.h"
 #include "recording/WaveIn.h"
@@ -21,7 +22,6 @@
 #include <QLocale>
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -42,31 +42,6 @@ public:
 private:
     bool m_open = false;
     bool m_running = false;
-};
-
-// One of the window's timers on the audio's clock: started at a millisecond, it ticks at that
-// millisecond plus every whole interval while it runs. A timer stopped and started again
-// within one millisecond keeps its rhythm, as the window's does.
-struct AudioTimer {
-    qint64 interval = 16;
-    bool active = false;
-    qint64 last = 0;          // ms of its start or its last tick
-    qint64 stoppedAt = -1;    // ms at which it was last stopped
-
-    void start(qint64 now) {
-        if (active)
-            return;
-        active = true;
-        if (stoppedAt != now)
-            last = now;
-    }
-    void stop(qint64 now) {
-        if (!active)
-            return;
-        active = false;
-        stoppedAt = now;
-    }
-    qint64 due() const { return active ? last + interval : std::numeric_limits<qint64>::max(); }
 };
 
 // ceil(a / b) for a >= 0, b > 0.
@@ -108,15 +83,7 @@ public:
         m_log.LogPath = ChangeFileExt(o.output, QStringLiteral(".log"));
 
         m_timer4.interval = 50;
-        m_posTimer.interval = 100;
-        for (AudioTimer *t : {&m_detectSignal, &m_startTime1, &m_endTime1})
-            t->interval = timerIntervalMs(1);
-        const auto timer = [this](AudioTimer &t) {
-            return BurstDetector::Timer{[this, &t] { t.start(m_now); }, [this, &t] { t.stop(m_now); }};
-        };
-        m_detector.DetectSignal = timer(m_detectSignal);
-        m_detector.StartTime1 = timer(m_startTime1);
-        m_detector.EndTime1 = timer(m_endTime1);
+        m_timers.reset(timerIntervalMs(1));
         m_detector.level = [this] { return level(); };
         m_detector.trigger = [this] { return m_o.trigger; };
         m_detector.armed = [this] { return m_recording; };
@@ -158,8 +125,7 @@ public:
         // Running since start-up: the clock labels and the detector's first timer; started by
         // Record: the recorded length.
         m_timer4.start(0);
-        m_detectSignal.start(0);
-        m_posTimer.start(0);
+        m_timers.startRecording();
 
         m_result.start = m_o.start;
         feedAll();
@@ -213,8 +179,7 @@ private:
     // recording's buffers fill as the encoder gives blocks, so every millisecond counts) or a
     // timer ticks.
     qint64 nextEvent() const {
-        qint64 next = std::min({m_timer4.due(), m_posTimer.due(), m_detectSignal.due(), m_startTime1.due(),
-                                m_endTime1.due()});
+        qint64 next = std::min(m_timer4.due(), m_timers.nextDue());
         if (m_encoded)
             return std::min(next, m_now + 1);
         return std::min(next, nextBufferMs());
@@ -272,32 +237,12 @@ private:
     // ---- The window's timers ----
 
     void tickTimers() {
-        // Due before this round; one stopped by an earlier tick of the round does not tick.
-        const bool t4 = m_timer4.due() <= m_now;
-        const bool pos = m_posTimer.due() <= m_now;
-        const bool detect = m_detectSignal.due() <= m_now;
-        const bool start = m_startTime1.due() <= m_now;
-        const bool end = m_endTime1.due() <= m_now;
-        if (t4) {
+        // The clock labels' timer comes first, as in the window.
+        if (m_timer4.due() <= m_now) {
             m_timer4.last = m_now;
             m_clockAt = m_now;
         }
-        if (pos) {
-            m_posTimer.last = m_now;
-            posTimerTick();
-        }
-        if (detect && m_detectSignal.active) {
-            m_detectSignal.last = m_now;
-            m_detector.detectSignalTick();
-        }
-        if (start && m_startTime1.active) {
-            m_startTime1.last = m_now;
-            m_detector.startTime1Tick();
-        }
-        if (end && m_endTime1.active) {
-            m_endTime1.last = m_now;
-            m_detector.endTime1Tick();
-        }
+        m_timers.tickDue();
     }
 
     int level() {
@@ -372,7 +317,8 @@ private:
     qint64 m_now = 0;           // ms since the input's first sample
     bool m_recording = false;   // the window's Close button is enabled
     bool m_closing = false;
-    AudioTimer m_timer4, m_posTimer, m_detectSignal, m_startTime1, m_endTime1;
+    SteppedDetector::Timer m_timer4;
+    SteppedDetector m_timers{m_detector, m_now, [this] { posTimerTick(); }};
     qint64 m_clockAt = -1;      // ms of the clock labels' last refresh
     qint32 m_recordedMs = 0;
     QString m_recordTimeText = QStringLiteral("00:00.000");

@@ -8,6 +8,7 @@
 #include "shell/RegularFile.h"
 #include "shell/SettingsStore.h"
 #include "shell/Texts.h"
+#include "vox/CommandText.h"
 #include "vox/LiveVoxCommand.h"
 #include "vox/OfflineVox.h"
 
@@ -19,19 +20,8 @@
 
 namespace {
 
-void print(std::FILE *stream, const QString &text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-std::optional<int> intIn(const QString &text, int low, int high) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok || v < low || v > high)
-        return std::nullopt;
-    return v;
-}
+using vox_command::intIn;
+using vox_command::print;
 
 // The recorder's stored trigger and decay, as the recorder reads them at start-up.
 void storedDefaults(const QString &settingsPath, int &trigger, int &decay) {

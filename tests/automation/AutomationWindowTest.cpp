@@ -485,8 +485,9 @@ TEST_P(RecordNearTheHour, IsChangedAtTheNextHourThatBeginsAfterIt) {
     EXPECT_EQ(w->StatusPanel(4), u"File On Hour: Enabled");
     EXPECT_EQ(wavFiles(), c.files);
     for (const QString &file : c.files)
-        if (file != c.files.back())
+        if (file != c.files.back()) {
             EXPECT_GT(dataBytes(f.dir.filePath(file)), 0) << file.toStdString();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -141,8 +141,9 @@ TEST(SimulatedDay, OneFileAndOneLogAnHourWithEveryBurstOnceAndSteadyMemory) {
             ASSERT_EQ(data.mid((c + chunks - 1) * SimulatedDay::kBuffer, SimulatedDay::kBuffer), SimulatedDay::quiet());
             // Delivered while this file was the open one.
             EXPECT_GE(burst.deliveredAt, at);
-            if (h + 1 < SimulatedDay::kHours)
+            if (h + 1 < SimulatedDay::kHours) {
                 EXPECT_LT(burst.deliveredAt, fileStarts[size_t(h + 1)]);
+            }
             EXPECT_EQ(fileOfBurst.count(burst.id), 0u) << "burst " << burst.id << " in two files";
             fileOfBurst[burst.id] = h;
             found.push_back({burst.id, c, chunks});

@@ -220,8 +220,9 @@ TEST_P(CodedExport, EachCallIsWholeBlocksOfTheRecordingInItsFormat) {
     buffer.setData(audio);
     buffer.open(QIODevice::ReadOnly);
     const QVector<qint64> frames = mpeg ? MpegFrameStarts(buffer, 0, audio.size()) : QVector<qint64>();
-    if (mpeg)
+    if (mpeg) {
         ASSERT_GT(frames.size(), 10);
+    }
 
     const CallExportResult r = ExportCalls(rec, out(), QLocale::c());
     ASSERT_EQ(r.files.size(), 3);
@@ -255,8 +256,9 @@ TEST_P(CodedExport, EachCallIsWholeBlocksOfTheRecordingInItsFormat) {
         const double rowSeconds = (kSpansMs[i][1] - kSpansMs[i][0]) / 1000.0;
         EXPECT_GE(seconds, rowSeconds - 0.002) << c.name;
         EXPECT_LE(seconds, rowSeconds + 2.0 * slack / info->format.avgBytesPerSec + 0.002) << c.name;
-        if (c.soxReads)
+        if (c.soxReads) {
             EXPECT_GT(soxSamples(file), 0);
+        }
     }
 }
 

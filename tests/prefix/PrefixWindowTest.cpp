@@ -44,10 +44,12 @@ protected:
     }
     // Builds the window with the lists given (none: the file is not there).
     void make(const QByteArray &prefix, const QByteArray &mylist = {}) {
-        if (!prefix.isNull())
+        if (!prefix.isNull()) {
             ASSERT_TRUE(writeFile(QStringLiteral("prefix.txt"), prefix));
-        if (!mylist.isNull())
+        }
+        if (!mylist.isNull()) {
             ASSERT_TRUE(writeFile(QStringLiteral("mylist.txt"), mylist));
+        }
         w = &f.make();
         results = std::make_unique<TPrefixFrm>(&f.dialogs);
         w->PrefixFrm = results.get();
@@ -143,8 +145,9 @@ TEST_P(PrefixSearchCommand, MessagesResultAndSearchBox) {
         EXPECT_EQ(m.buttons, MsgButtons::Ok);
     }
     EXPECT_EQ(w->SearchBox->text(), c.boxAfter);
-    if (c.enter)
+    if (c.enter) {
         EXPECT_EQ(key.isNull(), c.keyConsumed);
+    }
 }
 
 const QString kAm = QStringLiteral("Amateur");
