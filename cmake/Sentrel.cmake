@@ -58,6 +58,10 @@ function(sentrel_test name)
   cmake_parse_arguments(ARG "AUDIO;GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock sentrel_testsupport)
+  # The tests' own files are optimised for debugging: the code under test comes from the
+  # libraries, optimised as the program is, and the long test bodies (one function per test
+  # after gtest's macros) compile in about 60 % of the time they take at -O2.
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:Release,RelWithDebInfo>:-Og>")
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE sentrel_testmain_gui Qt6::Widgets)
   else()
