@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/LogText.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <array>
+#include <sys/stat.h>
 
 namespace {
 // Characters of the bytes 0x80 to 0x9F; the unassigned ones keep their own value.
@@ -52,8 +53,9 @@ QString ChangeFileExt(const QString &path, const QString &ext) {
 bool LogFileExists(const QString &path) {
     if (path.isEmpty())
         return false;
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    // One look: it is asked several times for every row written.
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 QStringList SplitLogLines(const QString &text) {

@@ -5,15 +5,24 @@
 #include <sys/statvfs.h>
 
 namespace {
-bool statPath(const QString &path, struct statvfs &out) {
-    if (path.isEmpty())
-        return false;
-    // A file that does not exist yet is measured by its folder.
-    QFileInfo info(path);
-    QString probe = info.exists() ? info.absoluteFilePath() : info.absolutePath();
-    return ::statvfs(QFile::encodeName(probe).constData(), &out) == 0;
+bool statFolderOf(const QString &path, struct statvfs &out) {
+    return ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &out) == 0;
 }
 }  // namespace
+
+// One system call for a path that exists: a recording asks before every buffer it writes.
+bool SystemDiskSpace::statPath(const QString &path, struct statvfs &out) const {
+    if (path.isEmpty())
+        return false;
+    if (path != m_path) {
+        m_path = path;
+        m_name = QFile::encodeName(path);
+    }
+    if (::statvfs(m_name.constData(), &out) == 0)
+        return true;
+    // A file that does not exist yet is measured by its folder.
+    return statFolderOf(path, out);
+}
 
 qint64 SystemDiskSpace::freeBytes(const QString &path) const {
     struct statvfs s {};

@@ -261,15 +261,24 @@ private:
     }
 
     // The clock labels as their last refresh left them.
-    QString dateText() const {
+    QString dateText() {
         if (m_clockAt < 0)
             return QStringLiteral("Datelbl2");
-        return m_locale.toString(m_o.start.addMSecs(m_clockAt).date(), QLocale::ShortFormat);
+        return m_locale.toString(clock().date(), QLocale::ShortFormat);
     }
-    QString timeText() const {
+    QString timeText() {
         if (m_clockAt < 0)
             return QStringLiteral("Timelbl2");
-        return LongTimeText(m_o.start.addMSecs(m_clockAt).time(), m_locale);
+        return LongTimeText(clock().time(), m_locale);
+    }
+    // The local date and time of the last refresh, worked out once for both labels: each
+    // conversion to local time has the C library look at the time zone file again.
+    const QDateTime &clock() {
+        if (m_clockTimeAt != m_clockAt) {
+            m_clockTime = m_o.start.addMSecs(m_clockAt);
+            m_clockTimeAt = m_clockAt;
+        }
+        return m_clockTime;
     }
 
     void gate() {
@@ -320,6 +329,8 @@ private:
     SteppedDetector::Timer m_timer4;
     SteppedDetector m_timers{m_detector, m_now, [this] { posTimerTick(); }};
     qint64 m_clockAt = -1;      // ms of the clock labels' last refresh
+    qint64 m_clockTimeAt = -1;  // the refresh m_clockTime is of
+    QDateTime m_clockTime;
     qint32 m_recordedMs = 0;
     QString m_recordTimeText = QStringLiteral("00:00.000");
     int m_bursts = 0;
