@@ -10,7 +10,8 @@
 //    plays into the microphone of a private sound server, so the gate opens and closes;
 //    `sox -d` with a silence effect and a bare `parec` record the same input at the same
 //    time, and their figures are printed beside the recorder's; then the same with the
-//    window minimised;
+//    window minimised; then once more, shown, after the rig's own 20 ms reader of the input
+//    is stopped, as on a desktop where no other program holds the input at a low latency;
 //  - playing a long recording.
 // Also the time from the application object's creation to the window's first paint (the
 // sound server and the test sounds are made in between and left out).
@@ -41,6 +42,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +107,15 @@ void stopProcess(std::unique_ptr<QProcess> &p) {
         p->waitForFinished(3000);
     }
     p.reset();
+}
+
+// Stops the reader the rig keeps on the input (its process id is in the rig's folder).
+void stopRigReader(const QString &rigDir) {
+    QFile pidFile(rigDir + QStringLiteral("/reader.pid"));
+    bool ok = false;
+    const qint64 pid = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toLongLong(&ok) : 0;
+    if (!ok || pid <= 1 || ::kill(pid_t(pid), SIGTERM) != 0)
+        std::printf("  (the rig's input reader could not be stopped)\n");
 }
 
 }  // namespace
@@ -213,6 +224,14 @@ int main(int argc, char **argv) {
                     phase("recording, window minimised", seconds, others);
                 form.showNormal();
                 settle(500);
+                // The sound server's input runs as its readers ask: the rig keeps one reader
+                // at 20 ms so that tests start at once, which has the server hand every
+                // reader sound 50 times a second. A desktop has no such reader: then each
+                // program gets sound as seldom as it asked for.
+                stopRigReader(rigDir);
+                settle(1500);
+                const std::vector<Figures> recordedAlone =
+                    phase("recording, no 20 ms reader beside it", seconds, others);
                 const QString file = form.EditRecFilename;
                 form.StopBtn->click();
                 stopProcess(sox);
@@ -222,6 +241,8 @@ int main(int argc, char **argv) {
                 print("  beside it: parec", recorded[2]);
                 print("  minimised, beside it: sox", recordedMinimised[1]);
                 print("  minimised, beside it: parec", recordedMinimised[2]);
+                print("  no 20 ms reader, beside it: sox", recordedAlone[1]);
+                print("  no 20 ms reader, beside it: parec", recordedAlone[2]);
                 std::printf("  (trigger %d; %lld bytes written, %lld buffers dropped)\n", form.trackbar1->position(),
                             static_cast<long long>(QFileInfo(file).size()),
                             static_cast<long long>(form.WaveIn1->DroppedBuffers()));

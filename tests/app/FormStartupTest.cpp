@@ -326,7 +326,14 @@ TEST(WindowSeamsDeathTest, AWindowWithoutASeamIsNotBuilt) {
     FormFixture f;
     f.seams.mixer = nullptr;
     f.seams.formatChooser = nullptr;
-    EXPECT_DEATH(f.make(), "seams: formatChooser, mixer");
+    // The dying child removes its own copy of the fixture's folder first: nothing removes
+    // it after the death, and every run would leave one behind.
+    EXPECT_DEATH(
+        {
+            f.dir.remove();
+            f.make();
+        },
+        "seams: formatChooser, mixer");
 }
 
 }  // namespace
