@@ -72,6 +72,15 @@ function(sentrel_test name)
     set(ARG_TIMEOUT 120)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen;SENTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};SENTREL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # The machine's own time zone, named: with TZ unset the C library looks at /etc/localtime
+  # again at every conversion to local time, which the stepped window tests do millions of
+  # times (a quarter of a day-long test's time). A zone set when the build was configured is
+  # kept.
+  set(zone "$ENV{TZ}")
+  if(zone STREQUAL "")
+    set(zone ":/etc/localtime")
+  endif()
+  list(APPEND env "TZ=${zone}")
   set(props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_AUDIO)
     list(APPEND env "PULSE_SERVER=unix:${CMAKE_BINARY_DIR}/pulse/native" "SENTREL_AUDIO_RIG=${CMAKE_BINARY_DIR}/pulse")

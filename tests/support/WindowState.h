@@ -16,8 +16,9 @@
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QStringList>
+#include <sys/stat.h>
 
 namespace windowstate {
 
@@ -38,34 +39,96 @@ inline QString controlName(const QWidget *c, int index) {
         .arg(hint.left(40));
 }
 
+// What kind of control a class is, in the order the values are read: a class derived from
+// two of them reads as the first.
+enum class ControlKind { Label, DateTimeEdit, LineEdit, Button, ComboBox, List, Slider, Digit, Level, Meter, Other };
+
+inline ControlKind controlKindOf(const QMetaObject *mo) {
+    const std::pair<const QMetaObject *, ControlKind> kinds[] = {
+        {&QLabel::staticMetaObject, ControlKind::Label},
+        {&QDateTimeEdit::staticMetaObject, ControlKind::DateTimeEdit},
+        {&QLineEdit::staticMetaObject, ControlKind::LineEdit},
+        {&QAbstractButton::staticMetaObject, ControlKind::Button},
+        {&QComboBox::staticMetaObject, ControlKind::ComboBox},
+        {&QListWidget::staticMetaObject, ControlKind::List},
+        {&TMMSlider::staticMetaObject, ControlKind::Slider},
+        {&TMMLEDDigit::staticMetaObject, ControlKind::Digit},
+        {&TMMLevel::staticMetaObject, ControlKind::Level},
+        {&TMMMeter::staticMetaObject, ControlKind::Meter}};
+    for (const auto &[base, kind] : kinds)
+        if (mo->inherits(base))
+            return kind;
+    return ControlKind::Other;
+}
+
+// Looked up once per class: the audit reads every control at every audited tick.
+inline ControlKind controlKind(const QWidget *c) {
+    static QHash<const QMetaObject *, ControlKind> known;
+    const QMetaObject *mo = c->metaObject();
+    auto it = known.constFind(mo);
+    if (it == known.cend())
+        it = known.insert(mo, controlKindOf(mo));
+    return *it;
+}
+
 // `seen`: whether the window can be seen. The level bar and the needle meter show what the
 // meters' refresh measured; while the window cannot be seen the refresh sleeps (showing or
 // restoring the window wakes it), so what they hold then is not read.
 inline QString controlValue(const QWidget *c, bool seen) {
-    QString v = flag(c->isEnabled()) + flag(!c->isHidden()) + u' ';
-    if (auto *l = qobject_cast<const QLabel *>(c))
-        v += l->text();
-    else if (auto *e = qobject_cast<const QDateTimeEdit *>(c))
-        v += e->dateTime().toString(Qt::ISODateWithMs);
-    else if (auto *e = qobject_cast<const QLineEdit *>(c))
-        v += e->text();
-    else if (auto *b = qobject_cast<const QAbstractButton *>(c))
-        v += flag(b->isChecked()) + b->text();
-    else if (auto *box = qobject_cast<const QComboBox *>(c))
-        v += QString::number(box->currentIndex()) + u' ' + QString::number(box->count()) + u' '
-             + box->currentText();
-    else if (auto *list = qobject_cast<const QListWidget *>(c)) {
+    QString v;
+    v.reserve(32);
+    v += QLatin1Char(c->isEnabled() ? '1' : '0');
+    v += QLatin1Char(c->isHidden() ? '0' : '1');
+    v += QLatin1Char(' ');
+    switch (controlKind(c)) {
+    case ControlKind::Label:
+        v += static_cast<const QLabel *>(c)->text();
+        break;
+    case ControlKind::DateTimeEdit:
+        v += static_cast<const QDateTimeEdit *>(c)->dateTime().toString(Qt::ISODateWithMs);
+        break;
+    case ControlKind::LineEdit:
+        v += static_cast<const QLineEdit *>(c)->text();
+        break;
+    case ControlKind::Button: {
+        auto *b = static_cast<const QAbstractButton *>(c);
+        v += QLatin1Char(b->isChecked() ? '1' : '0');
+        v += b->text();
+        break;
+    }
+    case ControlKind::ComboBox: {
+        auto *box = static_cast<const QComboBox *>(c);
+        v += QString::number(box->currentIndex());
+        v += QLatin1Char(' ');
+        v += QString::number(box->count());
+        v += QLatin1Char(' ');
+        v += box->currentText();
+        break;
+    }
+    case ControlKind::List: {
+        auto *list = static_cast<const QListWidget *>(c);
         v += QString::number(list->currentRow());
-        for (int i = 0; i < list->count(); ++i)
-            v += u'\n' + list->item(i)->text();
-    } else if (auto *s = dynamic_cast<const TMMSlider *>(c))
-        v += QString::number(s->position());
-    else if (auto *d = dynamic_cast<const TMMLEDDigit *>(c))
-        v += QString::number(d->value());
-    else if (auto *l = dynamic_cast<const TMMLevel *>(c))
-        v += seen ? QString::number(l->value()) : QStringLiteral("(unseen)");
-    else if (auto *m = dynamic_cast<const TMMMeter *>(c))
-        v += seen ? QString::number(m->levelDb()) : QStringLiteral("(unseen)");
+        for (int i = 0; i < list->count(); ++i) {
+            v += QLatin1Char('\n');
+            v += list->item(i)->text();
+        }
+        break;
+    }
+    case ControlKind::Slider:
+        v += QString::number(static_cast<const TMMSlider *>(c)->position());
+        break;
+    case ControlKind::Digit:
+        v += QString::number(static_cast<const TMMLEDDigit *>(c)->value());
+        break;
+    case ControlKind::Level:
+        v += seen ? QString::number(static_cast<const TMMLevel *>(c)->value()) : QStringLiteral("(unseen)");
+        break;
+    case ControlKind::Meter:
+        v += seen ? QString::number(static_cast<const TMMMeter *>(c)->levelDb()) : QStringLiteral("(unseen)");
+        break;
+    case ControlKind::Other:
+        break;
+    }
     return v;
 }
 
@@ -77,14 +140,15 @@ inline QList<QWidget *> windowControls(const TForm1 &w) {
     return controls;
 }
 
+// One look at the file: its size and the millisecond it was last written.
 inline QString fileState(const QString &path) {
     if (path.isEmpty())
         return QStringLiteral("(none)");
-    if (!QFileInfo::exists(path))
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QStringLiteral("(missing)");
-    const QFileInfo info(path);
-    return QString::number(info.size()) + QStringLiteral(" bytes, written ")
-           + QString::number(info.lastModified().toMSecsSinceEpoch());
+    const qint64 writtenMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return QString::number(qint64(st.st_size)) + QStringLiteral(" bytes, written ") + QString::number(writtenMs);
 }
 
 }  // namespace windowstate
