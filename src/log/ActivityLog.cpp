@@ -8,6 +8,11 @@
 #include "shell/Texts.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr char kLineEnd[] = "\r\n";
@@ -43,6 +48,7 @@ void ActivityLog::createWithHeader(const char *header) {
     // continue in the new file; a kept row start is still written after the new header.
     if (m_unwrittenPath == LogPath && !m_unwrittenStartsLine)
         m_unwritten.clear();
+    m_held.close();
     QFile f;
     const QString reason =
         OpenRegularFile(f, LogPath, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
@@ -87,6 +93,22 @@ void ActivityLog::append(const QString &path, const QByteArray &text, bool start
         dataStartsLine = m_unwrittenStartsLine;
         m_unwritten.clear();
     }
+    if (heldFor(path)) {
+        qint64 done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::write(m_held.fd, data.constData() + done, size_t(data.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const QString why = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                m_held.close();  // the next write opens the log afresh
+                keep(path, data.mid(done), done == 0 && dataStartsLine);
+                throw logError(path, why);
+            }
+            done += n;
+        }
+        return;
+    }
     QFile f;
     // ExistingOnly: appending never creates a log; only the creators do.
     const QString reason = OpenRegularFile(
@@ -95,15 +117,41 @@ void ActivityLog::append(const QString &path, const QByteArray &text, bool start
         keep(path, data, dataStartsLine);
         throw logError(path, reason);
     }
+    struct stat st {};
+    if (HoldOpen && ::fstat(f.handle(), &st) == 0) {  // what the path must still name
+        m_held.fd = ::fcntl(f.handle(), F_DUPFD_CLOEXEC, 0);
+        m_held.path = path;
+        m_held.device = quint64(st.st_dev);
+        m_held.inode = quint64(st.st_ino);
+    }
     qint64 done = 0;
     while (done < data.size()) {
         const qint64 n = f.write(data.constData() + done, data.size() - done);
         if (n <= 0) {
+            m_held.close();
             keep(path, data.mid(done), done == 0 && dataStartsLine);
             throw logError(path, f.errorString());
         }
         done += n;
     }
+}
+
+void ActivityLog::HeldLog::close() {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    path.clear();
+}
+
+bool ActivityLog::heldFor(const QString &path) {
+    if (m_held.fd < 0)
+        return false;
+    struct stat st {};
+    if (path == m_held.path && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && quint64(st.st_dev) == m_held.device && quint64(st.st_ino) == m_held.inode)
+        return true;
+    m_held.close();
+    return false;
 }
 
 QByteArray ActivityLog::startHalf(const QString &dateText, const QString &timeText) const {

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -63,6 +64,12 @@ public:
     qint32 LogRowsBefore = 0;  // LogWin's item count just before a row was completed
     // The rows' dates and times are in UTC: the header line of a log made from now on says so.
     bool UtcTimes = false;
+    // The log is appended to through one handle while its path still names the same regular
+    // file (looked at before every write), instead of being opened for every write. Only for
+    // a writer that lives no longer than its recording, such as sentrel-vox's gate: the
+    // handle stays open until the log changes or the object goes, and an open file keeps a
+    // removable disk from being unmounted.
+    bool HoldOpen = false;
 
     // LogPath := LogPath with ".log"; creates or truncates that file with the 54-character
     // header and an empty line. Throws AppError.
@@ -130,6 +137,40 @@ private:
     void append(const QString &path, const QByteArray &text, bool startsLine);
     void keep(const QString &path, const QByteArray &text, bool startsLine);
     QByteArray startHalf(const QString &dateText, const QString &timeText) const;
+
+    // The held handle (HoldOpen) of the log at `path`, the file it was opened on. A copy of the
+    // log holds nothing; a move takes the handle along.
+    struct HeldLog {
+        int fd = -1;
+        QString path;
+        quint64 device = 0, inode = 0;
+        HeldLog() = default;
+        HeldLog(const HeldLog &) {}
+        HeldLog &operator=(const HeldLog &other) {
+            if (this != &other)
+                close();
+            return *this;
+        }
+        HeldLog(HeldLog &&other) noexcept { take(other); }
+        HeldLog &operator=(HeldLog &&other) noexcept {
+            if (this != &other) {
+                close();
+                take(other);
+            }
+            return *this;
+        }
+        ~HeldLog() { close(); }
+        void close();
+        void take(HeldLog &other) {
+            fd = std::exchange(other.fd, -1);
+            path = std::move(other.path);
+            device = other.device;
+            inode = other.inode;
+        }
+    };
+    // Whether the held handle is the log at `path` still; closes it when not.
+    bool heldFor(const QString &path);
+    HeldLog m_held;
 
     QString m_unwrittenPath;
     QByteArray m_unwritten;

@@ -81,6 +81,8 @@ public:
         };
 
         m_log.LogPath = ChangeFileExt(o.output, QStringLiteral(".log"));
+        // The run ends with its recording: the log's handle need not be opened for each write.
+        m_log.HoldOpen = true;
 
         m_timer4.interval = 50;
         m_timers.reset(timerIntervalMs(1));

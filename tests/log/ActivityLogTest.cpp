@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -375,4 +378,72 @@ TEST_F(ActivityLogTest, ReadOnlyLogKeepsItsRowsAndIsCompletedLater) {
     ASSERT_TRUE(unlockFile(path("rec.log")));
     EXPECT_TRUE(end(4000).error.isEmpty());
     EXPECT_EQ(contents(path("rec.log")), before + "d, t,  0:03.000,  0:04.000,   0:01.000\r\n");
+}
+
+// sentrel-vox holds the log open between writes (HoldOpen). Whatever happens to the file
+// between two writes, the logs and the reports must come out as when it is opened for every
+// write: the handle is used only while the path still names the file it was opened on.
+TEST(HeldLog, EndsAsALogOpenedForEveryWrite) {
+    struct Case {
+        const char *name;
+        std::function<void(const QDir &)> disturb;
+    };
+    const Case cases[] = {
+        {"nothing", [](const QDir &) {}},
+        {"replaced by another file",
+         [](const QDir &d) {
+             writeFile(d.filePath("other.log"), "other\r\n");
+             ASSERT_EQ(::rename(QFile::encodeName(d.filePath("other.log")).constData(),
+                                QFile::encodeName(d.filePath("rec.log")).constData()),
+                       0);
+         }},
+        {"renamed away", [](const QDir &d) { ASSERT_TRUE(QFile::rename(d.filePath("rec.log"), d.filePath("moved.log"))); }},
+        {"removed", [](const QDir &d) { ASSERT_TRUE(QFile::remove(d.filePath("rec.log"))); }},
+        {"emptied", [](const QDir &d) { writeFile(d.filePath("rec.log"), ""); }},
+        {"a folder in its place",
+         [](const QDir &d) {
+             ASSERT_TRUE(QFile::remove(d.filePath("rec.log")));
+             ASSERT_TRUE(d.mkdir("rec.log"));
+         }},
+        {"a pipe in its place",
+         [](const QDir &d) {
+             ASSERT_TRUE(QFile::remove(d.filePath("rec.log")));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(d.filePath("rec.log")).constData(), 0600), 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        for (const bool midRow : {false, true}) {
+            QStringList outcome[2];
+            for (const bool held : {false, true}) {
+                QTemporaryDir tmp;
+                ASSERT_TRUE(tmp.isValid());
+                const QDir d(tmp.path());
+                ActivityLog log;
+                log.HoldOpen = held;
+                log.LogPath = d.filePath("rec");
+                QStringList &o = outcome[held];
+                auto row = [&](qint32 from, qint32 to, bool disturbBetween) {
+                    o << log.BurstStart(QStringLiteral("d"), QStringLiteral("t"), QString::number(from), from).error;
+                    if (disturbBetween)
+                        c.disturb(d);
+                    o << log.BurstEnd(QString::number(to), to, 0, false).error;
+                };
+                row(1000, 2000, false);
+                row(3000, 4000, midRow);
+                if (!midRow)
+                    c.disturb(d);
+                row(5000, 6000, false);
+                row(7000, 8000, false);
+                // The reports name the log; the two runs' folders differ.
+                o.replaceInStrings(d.path(), QStringLiteral("<folder>"));
+                for (const char *name : {"rec.log", "moved.log"}) {
+                    const QFileInfo file(d.filePath(QLatin1String(name)));
+                    o << (file.isFile() ? QString::fromLatin1(contents(file.filePath()))
+                                        : QStringLiteral("<not a file: %1>").arg(file.exists()));
+                }
+            }
+            EXPECT_EQ(outcome[1].join(u'|').toStdString(), outcome[0].join(u'|').toStdString())
+                << c.name << (midRow ? ", in the middle of a row" : ", between rows");
+        }
+    }
 }
