@@ -39,10 +39,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <csignal>
 #include <unistd.h>
 
 namespace {

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,44 +92,36 @@ void ActivityLog::append(const QString &path, const QByteArray &text, bool start
         dataStartsLine = m_unwrittenStartsLine;
         m_unwritten.clear();
     }
-    if (heldFor(path)) {
-        qint64 done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::write(m_held.fd, data.constData() + done, size_t(data.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                const QString why = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
-                m_held.close();  // the next write opens the log afresh
-                keep(path, data.mid(done), done == 0 && dataStartsLine);
-                throw logError(path, why);
-            }
-            done += n;
+    QFile opened;
+    int fd = heldFor(path) ? m_held.fd : -1;
+    if (fd < 0) {
+        // ExistingOnly: appending never creates a log; only the creators do.
+        const QString reason = OpenRegularFile(
+            opened, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered);
+        if (!reason.isEmpty()) {
+            keep(path, data, dataStartsLine);
+            throw logError(path, reason);
         }
-        return;
-    }
-    QFile f;
-    // ExistingOnly: appending never creates a log; only the creators do.
-    const QString reason = OpenRegularFile(
-        f, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered);
-    if (!reason.isEmpty()) {
-        keep(path, data, dataStartsLine);
-        throw logError(path, reason);
-    }
-    struct stat st {};
-    if (HoldOpen && ::fstat(f.handle(), &st) == 0) {  // what the path must still name
-        m_held.fd = ::fcntl(f.handle(), F_DUPFD_CLOEXEC, 0);
-        m_held.path = path;
-        m_held.device = quint64(st.st_dev);
-        m_held.inode = quint64(st.st_ino);
+        fd = opened.handle();
+        struct stat st {};
+        if (HoldOpen && ::fstat(fd, &st) == 0) {  // what the path must still name
+            m_held.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            m_held.path = path;
+            m_held.device = quint64(st.st_dev);
+            m_held.inode = quint64(st.st_ino);
+        }
     }
     qint64 done = 0;
     while (done < data.size()) {
-        const qint64 n = f.write(data.constData() + done, data.size() - done);
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            m_held.close();
+            // The text a QFile gives for a failed write.
+            const QString why = qt_error_string(n < 0 ? errno : ENOSPC);
+            m_held.close();  // the next write opens the log afresh
             keep(path, data.mid(done), done == 0 && dataStartsLine);
-            throw logError(path, f.errorString());
+            throw logError(path, why);
         }
         done += n;
     }

@@ -18,9 +18,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <utility>
 #include <QStringList>
 #include <QtGlobal>
+#include <utility>
 
 // The two header lines: written on the first burst of a recording (54 characters), and when
 // the new-file command overwrites a recording (61 characters).
@@ -138,35 +138,28 @@ private:
     void keep(const QString &path, const QByteArray &text, bool startsLine);
     QByteArray startHalf(const QString &dateText, const QString &timeText) const;
 
-    // The held handle (HoldOpen) of the log at `path`, the file it was opened on. A copy of the
-    // log holds nothing; a move takes the handle along.
+    // The held handle (HoldOpen) of the log at `path`, the file it was opened on; a move of
+    // the log takes it along.
     struct HeldLog {
         int fd = -1;
         QString path;
         quint64 device = 0, inode = 0;
         HeldLog() = default;
-        HeldLog(const HeldLog &) {}
-        HeldLog &operator=(const HeldLog &other) {
-            if (this != &other)
-                close();
-            return *this;
-        }
-        HeldLog(HeldLog &&other) noexcept { take(other); }
+        HeldLog(const HeldLog &) = delete;
+        HeldLog &operator=(const HeldLog &) = delete;
+        HeldLog(HeldLog &&other) noexcept { *this = std::move(other); }
         HeldLog &operator=(HeldLog &&other) noexcept {
             if (this != &other) {
                 close();
-                take(other);
+                fd = std::exchange(other.fd, -1);
+                path = std::move(other.path);
+                device = other.device;
+                inode = other.inode;
             }
             return *this;
         }
         ~HeldLog() { close(); }
         void close();
-        void take(HeldLog &other) {
-            fd = std::exchange(other.fd, -1);
-            path = std::move(other.path);
-            device = other.device;
-            inode = other.inode;
-        }
     };
     // Whether the held handle is the log at `path` still; closes it when not.
     bool heldFor(const QString &path);
