@@ -48,6 +48,7 @@ void ActivityLog::createWithHeader(const char *header) {
     if (m_unwrittenPath == LogPath && !m_unwrittenStartsLine)
         m_unwritten.clear();
     m_held.close();
+    forgetLook();  // the file is made now
     QFile f;
     const QString reason =
         OpenRegularFile(f, LogPath, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
@@ -137,12 +138,33 @@ void ActivityLog::HeldLog::close() {
 bool ActivityLog::heldFor(const QString &path) {
     if (m_held.fd < 0)
         return false;
-    struct stat st {};
-    if (path == m_held.path && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
-        && quint64(st.st_dev) == m_held.device && quint64(st.st_ino) == m_held.inode)
-        return true;
+    if (path == m_held.path) {
+        const PathLook &now = look(path);
+        if (now.regular && now.device == m_held.device && now.inode == m_held.inode)
+            return true;
+    }
     m_held.close();
     return false;
+}
+
+const ActivityLog::PathLook &ActivityLog::look(const QString &path) const {
+    if (m_eventDepth > 0 && m_lookValid && m_look.path == path)
+        return m_look;
+    struct stat st {};
+    const bool found = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    m_look.path = path;
+    m_look.found = found;
+    m_look.folder = found && S_ISDIR(st.st_mode);
+    m_look.regular = found && S_ISREG(st.st_mode);
+    m_look.device = found ? quint64(st.st_dev) : 0;
+    m_look.inode = found ? quint64(st.st_ino) : 0;
+    m_lookValid = m_eventDepth > 0;
+    return m_look;
+}
+
+bool ActivityLog::logExists(const QString &path) const {
+    const PathLook &l = look(path);
+    return l.found && !l.folder;
 }
 
 QByteArray ActivityLog::startHalf(const QString &dateText, const QString &timeText) const {
@@ -157,7 +179,8 @@ QByteArray ActivityLog::startHalf(const QString &dateText, const QString &timeTe
 }
 
 bool ActivityLog::TransferstartLogDataToFile(const QString &dateText, const QString &timeText) {
-    if (!LogFileExists(LogPath))
+    const EventScope event(*this);
+    if (!logExists(LogPath))
         return false;
     LogPath = ChangeFileExt(LogPath, QStringLiteral(".log"));
     const bool stamp = !PendingStamp.isEmpty();
@@ -171,7 +194,8 @@ bool ActivityLog::TransferstartLogDataToFile(const QString &dateText, const QStr
 }
 
 void ActivityLog::TransferendLogDataToFile() {
-    if (!LogFileExists(LogPath))
+    const EventScope event(*this);
+    if (!logExists(LogPath))
         return;
     // The row is completed in the log itself, never in a file of another extension.
     append(ChangeFileExt(LogPath, QStringLiteral(".log")),
@@ -179,7 +203,8 @@ void ActivityLog::TransferendLogDataToFile() {
 }
 
 void ActivityLog::TransferDurationLogDataToFile(int logWinCount) {
-    if (!LogFileExists(LogPath))
+    const EventScope event(*this);
+    if (!logExists(LogPath))
         return;
     LogRowsBefore = logWinCount;
     append(ChangeFileExt(LogPath, QStringLiteral(".log")),
@@ -203,9 +228,10 @@ QStringList ActivityLog::takeNotices() {
 }
 
 void ActivityLog::AddNotice(const QString &text) {
+    const EventScope event(*this);
     const QString log = ChangeFileExt(LogPath, QStringLiteral(".log"));
     m_notices.removeIf([&](const Notice &n) { return n.logPath != log; });
-    if (LogFileExists(LogPath) && !RowInProgress()) {
+    if (logExists(LogPath) && !RowInProgress()) {
         append(log, EncodeLogText(QLatin1String(kStampPrefix) + text + QLatin1String(kLineEnd)), true);
         return;
     }
@@ -213,8 +239,9 @@ void ActivityLog::AddNotice(const QString &text) {
 }
 
 void ActivityLog::FlushNotices() {
+    const EventScope event(*this);
     const QStringList waiting = pendingNotices();
-    if (waiting.isEmpty() || !LogFileExists(LogPath) || RowInProgress())
+    if (waiting.isEmpty() || !logExists(LogPath) || RowInProgress())
         return;
     QString text;
     for (const QString &notice : waiting)
@@ -225,9 +252,10 @@ void ActivityLog::FlushNotices() {
 
 BurstStartResult ActivityLog::BurstStart(const QString &dateText, const QString &timeText,
                                          const QString &actualRecordTime, qint32 recordedMs) {
+    const EventScope event(*this);
     BurstStartResult r;
     bool created = true;
-    if (!LogFileExists(LogPath)) {
+    if (!logExists(LogPath)) {
         try {
             CreateLogFile();
         } catch (const AppError &e) {
@@ -251,16 +279,17 @@ BurstStartResult ActivityLog::BurstStart(const QString &dateText, const QString 
         takeNotices();
     }
     r.stampWritten = hadStamp && PendingStamp.isEmpty();
-    r.enableShowLog = LogFileExists(LogPath);
+    r.enableShowLog = logExists(LogPath);
     BurstStartMs = recordedMs;
     return r;
 }
 
 BurstEndResult ActivityLog::BurstEnd(const QString &actualRecordTime, qint32 recordedMs,
                                      int logWinCount, bool readBack) {
+    const EventScope event(*this);
     BurstEndResult r;
     bool created = true;
-    if (!LogFileExists(LogPath)) {
+    if (!logExists(LogPath)) {
         try {
             CreateLogFile();
         } catch (const AppError &e) {
@@ -309,7 +338,8 @@ BurstEndResult ActivityLog::BurstEnd(const QString &actualRecordTime, qint32 rec
 }
 
 bool ActivityLog::RowInProgress() const {
-    if (!LogFileExists(LogPath))
+    const EventScope event(*this);
+    if (!logExists(LogPath))
         return false;
     QFile f;
     if (!OpenRegularFile(f, ChangeFileExt(LogPath, QStringLiteral(".log")), QIODevice::ReadOnly).isEmpty())

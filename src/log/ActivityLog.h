@@ -165,6 +165,34 @@ private:
     bool heldFor(const QString &path);
     HeldLog m_held;
 
+    // One look at the disk per path for each burst event or notice: nothing else can happen
+    // to the file within one call, which otherwise asks whether the log exists and whether it
+    // is the held file up to five times. Outside an event every question looks again.
+    struct PathLook {
+        QString path;
+        bool found = false, folder = false, regular = false;
+        quint64 device = 0, inode = 0;
+    };
+    const PathLook &look(const QString &path) const;
+    bool logExists(const QString &path) const;  // as LogFileExists
+    void forgetLook() const { m_lookValid = false; }
+    class EventScope {
+    public:
+        explicit EventScope(const ActivityLog &log) : m_log(log) { ++m_log.m_eventDepth; }
+        ~EventScope() {
+            if (--m_log.m_eventDepth == 0)
+                m_log.forgetLook();
+        }
+        EventScope(const EventScope &) = delete;
+        EventScope &operator=(const EventScope &) = delete;
+
+    private:
+        const ActivityLog &m_log;
+    };
+    mutable PathLook m_look;
+    mutable bool m_lookValid = false;
+    mutable int m_eventDepth = 0;
+
     QString m_unwrittenPath;
     QByteArray m_unwritten;
     bool m_unwrittenStartsLine = false;

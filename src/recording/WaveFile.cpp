@@ -10,6 +10,7 @@ void TMMWaveFile::open(const WaveFormat &format) {
         return;
     m_wave.create(m_wave.fileName(), format);
     m_opened = true;
+    m_freeRead = -1;
 }
 
 void TMMWaveFile::setEnabled(bool on) {
@@ -25,9 +26,19 @@ void TMMWaveFile::start() {
         m_started = true;
 }
 
-bool TMMWaveFile::roomFor(qint64 count) const {
+bool TMMWaveFile::roomFor(qint64 count) {
+    const qint64 needed = bytesNeededFor(count);
+    if (FreeSpaceReuse.count() > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_freeRead >= 0 && now - m_readAt < FreeSpaceReuse
+            && m_freeRead - m_writtenSinceRead - needed >= kReuseMargin)
+            return true;
+        m_readAt = now;
+    }
     const qint64 free = m_disk.freeBytes(m_wave.fileName());
-    return free >= 0 && free >= bytesNeededFor(count);
+    m_freeRead = free;
+    m_writtenSinceRead = 0;
+    return free >= 0 && free >= needed;
 }
 
 void TMMWaveFile::BufferReady(const QByteArray &buffer) {
@@ -47,6 +58,8 @@ void TMMWaveFile::append(const QByteArray &sound) {
             closeFor(CloseCause::NoRoom);
         else if (m_wave.write(sound) <= 0)
             closeFor(CloseCause::WriteFailed);
+        else
+            m_writtenSinceRead += count;
     }
 }
 

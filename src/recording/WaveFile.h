@@ -24,6 +24,7 @@
 #include "recording/Wave.h"
 
 #include <QByteArray>
+#include <chrono>
 #include <functional>
 
 class DiskSpace;
@@ -57,6 +58,14 @@ public:
     // Bytes that must be free on the drive before a buffer of `count` bytes is written.
     qint64 bytesNeededFor(qint64 count) const { return m_wave.ioBufferSize() + count + kSpareBytes; }
 
+    // For a writer far faster than real time (sentrel-vox's gate, a buffer every few
+    // microseconds): a reading of the free space stands for this long, less what the
+    // component wrote since, while that still leaves kReuseMargin beyond what a buffer needs;
+    // nearer a full drive every buffer reads it again. Zero (the default): every buffer reads
+    // it, as the window's recording must, whose buffers come in real time anyway.
+    std::chrono::milliseconds FreeSpaceReuse{0};
+    static constexpr qint64 kReuseMargin = qint64(16) << 20;
+
     // Raised synchronously, on the caller's thread, when an opened component closes.
     std::function<void()> OnClose;
     // The next component of the chain (the displays); receives every buffer.
@@ -75,11 +84,15 @@ public:
     void close();
 
 private:
-    bool roomFor(qint64 count) const;
+    bool roomFor(qint64 count);
     void append(const QByteArray &sound);
     void closeFor(CloseCause cause);
 
     const DiskSpace &m_disk;
+    // The last reading of the free space (FreeSpaceReuse), when, and what was written since.
+    qint64 m_freeRead = -1;
+    std::chrono::steady_clock::time_point m_readAt;
+    qint64 m_writtenSinceRead = 0;
     TMMWave m_wave;
     bool m_enabled = false;
     bool m_opened = false;

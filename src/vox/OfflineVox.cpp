@@ -83,6 +83,9 @@ public:
         m_log.LogPath = ChangeFileExt(o.output, QStringLiteral(".log"));
         // The run ends with its recording: the log's handle need not be opened for each write.
         m_log.HoldOpen = true;
+        // An hour of input takes a few hundred buffers a millisecond: the drive's free space
+        // is read again every 10 ms, and before every buffer near a full drive.
+        m_file.FreeSpaceReuse = std::chrono::milliseconds(10);
 
         m_timer4.interval = 50;
         m_timers.reset(timerIntervalMs(1));

@@ -21,6 +21,14 @@
 namespace {
 
 using vox_command::intIn;
+
+// A gate's run lasts seconds: the machine's time zone is read once for all of it. With TZ
+// unset the C library looks at /etc/localtime again for every local time, twice a row.
+// TZ empty or set already is left as it is; so is a machine without a zone file.
+void keepTimeZoneForRun() {
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo(QStringLiteral("/etc/localtime")).isReadable())
+        qputenv("TZ", ":/etc/localtime");
+}
 using vox_command::print;
 
 // The recorder's stored trigger and decay, as the recorder reads them at start-up.
@@ -244,6 +252,7 @@ int RunVoxCommand(const QStringList &arguments, const VoxCommandSeams &seams, st
     if (output.isDir())
         return failed(o.output + QStringLiteral(": is a folder"));
 
+    keepTimeZoneForRun();
     OfflineVox vox(o, *seams.disk, *seams.codecs);
     ProgressBar bar(err, terminal);
     vox.onProgress = [&bar](const VoxProgress &p) { bar.show(p); };

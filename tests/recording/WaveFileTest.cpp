@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <ostream>
+#include <chrono>
 #include <limits>
+#include <ostream>
+#include <thread>
 #include <vector>
 
 using namespace wavetest;
@@ -281,5 +283,93 @@ TEST_F(WaveFileChain, FailedWriteClosesAndKeepsWhatReachedTheDisk) {
     EXPECT_EQ(riff::getU32(bytes.constData() + 4), uint32_t(bytes.size() - 8));
     EXPECT_EQ(runTool("soxi", {"-s", file()}).out, "50000");
 }
+
+// --- Free space read again only now and then (sentrel-vox's gate) ------------------------
+
+// A drive of `capacity` bytes holding only the recording (as far as it has reached the disk)
+// and what other programs took.
+class FillingDisk final : public DiskSpace {
+public:
+    qint64 capacity = 0;
+    qint64 takenByOthers = 0;
+    mutable int reads = 0;
+    qint64 freeBytes(const QString &path) const override {
+        ++reads;
+        return capacity - takenByOthers - QFileInfo(path).size();
+    }
+    qint64 totalBytes(const QString &) const override { return capacity; }
+};
+
+struct ReuseCase {
+    const char *name;
+    std::chrono::milliseconds reuse;
+};
+
+void PrintTo(const ReuseCase &c, std::ostream *os) { *os << c.name; }
+
+class WaveFileReuse : public ::testing::TestWithParam<ReuseCase> {
+protected:
+    QTemporaryDir dir;
+    FillingDisk disk;
+    TMMWaveFile wf{disk};
+    int closes = 0;
+
+    void openAndStart() {
+        wf.OnClose = [this] { ++closes; };
+        wf.FreeSpaceReuse = GetParam().reuse;
+        wf.Wave().setFileName(dir.filePath("rec.wav"));
+        wf.open(kPcm8);
+        wf.Wave().setIOBufferSize(32768);
+        wf.start();
+        wf.setEnabled(true);
+    }
+};
+
+// Whether the free space is read before every buffer or now and then, the recording closes
+// at the same buffer when the drive fills: a reading is only used again far from a full drive.
+TEST_P(WaveFileReuse, FillsTheDriveToTheSameBuffer) {
+    disk.capacity = TMMWaveFile::kReuseMargin + (qint64(4) << 20);
+    openAndStart();
+    const qint64 header = QFileInfo(dir.filePath("rec.wav")).size();
+    const QByteArray chunk(65536, 'a');
+    int written = 0;
+    while (wf.isOpened() && written < 1000) {
+        wf.BufferReady(chunk);
+        ++written;
+    }
+    ASSERT_FALSE(wf.isOpened());
+    EXPECT_EQ(wf.closeCause(), TMMWaveFile::CloseCause::NoRoom);
+    EXPECT_EQ(closes, 1);
+    // Each buffer written found capacity - header - data so far >= 32768 + 65536 + 10240.
+    const qint64 room = disk.capacity - header - (32768 + 65536 + TMMWaveFile::kSpareBytes);
+    EXPECT_EQ(wf.Wave().dataSize(), (room / 65536 + 1) * 65536);
+    if (GetParam().reuse.count() == 0) {
+        EXPECT_EQ(disk.reads, written);
+    } else if (GetParam().reuse == std::chrono::hours(1)) {
+        // Once at first, then for each buffer within the margin of the end.
+        EXPECT_LE(disk.reads, 1 + int(TMMWaveFile::kReuseMargin / 65536) + 2);
+        EXPECT_GT(written, int(TMMWaveFile::kReuseMargin / 65536) + 32);
+    }
+}
+
+// Space another program takes goes unseen only until the reading is older than the time given.
+TEST_P(WaveFileReuse, SpaceTakenByAnotherProgramIsSeenWhenTheReadingIsOld) {
+    disk.capacity = qint64(1) << 40;
+    openAndStart();
+    wf.BufferReady(buffer('a'));
+    disk.takenByOthers = disk.capacity - 1000;  // the drive is full now
+    const auto reuse = GetParam().reuse;
+    if (reuse.count() > 0 && reuse < std::chrono::hours(1))
+        std::this_thread::sleep_for(reuse + std::chrono::milliseconds(2));
+    wf.BufferReady(buffer('b'));
+    const bool seen = reuse < std::chrono::hours(1);
+    EXPECT_EQ(wf.isOpened(), !seen);
+    EXPECT_EQ(wf.Wave().dataSize(), seen ? 2004 : 2 * 2004);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WaveFileReuse,
+                         ::testing::Values(ReuseCase{"every_buffer", std::chrono::milliseconds(0)},
+                                           ReuseCase{"one_millisecond", std::chrono::milliseconds(1)},
+                                           ReuseCase{"an_hour", std::chrono::hours(1)}));
 
 }  // namespace

@@ -18,10 +18,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QLocale>
 #include <cstdio>
+#include <utility>
 #include <random>
 #include <gtest/gtest.h>
 
@@ -206,16 +208,18 @@ TEST_F(VoxCommandTest, SilenceLoudnessAndTheTriggersEnds) {
     }
 }
 
-// A disk that has room for a few buffers only: the output is finished, readable and holds
-// what was written before the space ran out; the command says so and fails.
-class RoomFor final : public DiskSpace {
+// A drive with `room` bytes left for the output: what the gate writes fills it. The output is
+// finished, readable and holds what was written before the space ran out; the command says
+// so and fails.
+class FillingDrive final : public DiskSpace {
 public:
-    explicit RoomFor(int writes) : m_writes(writes) {}
-    qint64 freeBytes(const QString &) const override { return m_writes-- > 0 ? 1 << 30 : 40000; }
+    FillingDrive(QString output, qint64 room) : m_output(std::move(output)), m_room(room) {}
+    qint64 freeBytes(const QString &) const override { return m_room - QFileInfo(m_output).size(); }
     qint64 totalBytes(const QString &) const override { return 1LL << 40; }
 
 private:
-    mutable int m_writes;
+    QString m_output;
+    qint64 m_room;
 };
 
 QString readAll(std::FILE *f) {
@@ -247,7 +251,8 @@ CommandRun runInProcess(const QStringList &args, const VoxCommandSeams &seams) {
 TEST_F(VoxCommandTest, AFullDiskLeavesAFinishedReadableFile) {
     const QByteArray loud = voxsignal::traffic({{20000, 100}});
     const QString in = input("in.wav", loud);
-    RoomFor disk(5);
+    const qint64 room = 100000;  // the input's 160,000 bytes do not fit
+    FillingDrive disk(path("out.wav"), room);
     FfmpegVoxCodecs codecs;
     VoxCommandSeams seams;
     seams.disk = &disk;
@@ -255,9 +260,14 @@ TEST_F(VoxCommandTest, AFullDiskLeavesAFinishedReadableFile) {
     const CommandRun r = runInProcess({in, path("out.wav")}, seams);
     EXPECT_EQ(r.exitCode, VoxExit::Failed);
     EXPECT_TRUE(r.err.contains(QStringLiteral("the disk is full"))) << r.err.toStdString();
-    // The first buffer is left out by the gate; the next five reach the disk.
-    EXPECT_EQ(audioOf(path("out.wav")), loud.mid(2004, 5 * 2004));
-    EXPECT_EQ(soxSamples(path("out.wav")), 5 * 2004);
+    // The first buffer is left out by the gate; whole buffers follow it until the drive is
+    // nearly full, never past what it holds.
+    const QByteArray audio = audioOf(path("out.wav"));
+    EXPECT_GT(audio.size(), 0);
+    EXPECT_EQ(audio.size() % 2004, 0);
+    EXPECT_EQ(audio, loud.mid(2004, audio.size()));
+    EXPECT_EQ(soxSamples(path("out.wav")), audio.size());
+    EXPECT_LE(QFileInfo(path("out.wav")).size(), room);
 }
 
 // Without --trigger and --decay the recorder's stored values count; without a store, 10 and 1.
