@@ -302,25 +302,20 @@ BurstEndResult ActivityLog::BurstEnd(const QString &actualRecordTime, qint32 rec
     BurstDurationText = FormatMilliseconds(qint64(BurstEndMs) - qint64(BurstStartMs));
     const QByteArray durationText =
         EncodeLogText(QStringLiteral("   ") + BurstDurationText + QLatin1String(kLineEnd));
-    bool finishWritten = false;
+    const QByteArray finishText = EncodeLogText(BurstFinishText + u',');
     if (created) {
-        try {
-            TransferendLogDataToFile();
-            finishWritten = true;
-        } catch (const AppError &e) {
-            r.error = e.message();
-        }
-    } else {
-        keep(LogPath, EncodeLogText(BurstFinishText + u','), false);
-    }
-    if (finishWritten) {
-        try {
-            TransferDurationLogDataToFile(logWinCount);
-        } catch (const AppError &e) {
-            r.error = e.message();
+        // The finish and the duration in one write, as the two steps would leave them.
+        if (logExists(LogPath)) {
+            LogRowsBefore = logWinCount;
+            try {
+                append(ChangeFileExt(LogPath, QStringLiteral(".log")), finishText + durationText, false);
+            } catch (const AppError &e) {
+                r.error = e.message();
+            }
         }
     } else {
         // One report per event: the rest of the row waits with the finish.
+        keep(LogPath, finishText, false);
         keep(ChangeFileExt(LogPath, QStringLiteral(".log")), durationText, false);
         LogRowsBefore = logWinCount;
     }
