@@ -11,7 +11,8 @@
 //    `sox -d` with a silence effect and a bare `parec` record the same input at the same
 //    time, and their figures are printed beside the recorder's; then the same with the
 //    window minimised; then once more, shown, after the rig's own 20 ms reader of the input
-//    is stopped, as on a desktop where no other program holds the input at a low latency;
+//    is stopped, as on a desktop where no other program holds the input at a low latency,
+//    shown and minimised;
 //  - playing a long recording.
 // Also the time from the application object's creation to the window's first paint (the
 // sound server and the test sounds are made in between and left out).
@@ -232,6 +233,12 @@ int main(int argc, char **argv) {
                 settle(1500);
                 const std::vector<Figures> recordedAlone =
                     phase("recording, no 20 ms reader beside it", seconds, others);
+                form.showMinimized();
+                settle(1000);
+                const std::vector<Figures> minimisedAlone =
+                    phase("recording, minimised, no 20 ms reader", seconds, others);
+                form.showNormal();
+                settle(500);
                 const QString file = form.EditRecFilename;
                 form.StopBtn->click();
                 stopProcess(sox);
@@ -243,6 +250,8 @@ int main(int argc, char **argv) {
                 print("  minimised, beside it: parec", recordedMinimised[2]);
                 print("  no 20 ms reader, beside it: sox", recordedAlone[1]);
                 print("  no 20 ms reader, beside it: parec", recordedAlone[2]);
+                print("  minimised, no 20 ms reader, beside it: sox", minimisedAlone[1]);
+                print("  minimised, no 20 ms reader, beside it: parec", minimisedAlone[2]);
                 std::printf("  (trigger %d; %lld bytes written, %lld buffers dropped)\n", form.trackbar1->position(),
                             static_cast<long long>(QFileInfo(file).size()),
                             static_cast<long long>(form.WaveIn1->DroppedBuffers()));
