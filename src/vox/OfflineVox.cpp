@@ -256,8 +256,12 @@ private:
     }
 
     void posTimerTick() {
-        m_recordedMs = ClampToInt32(m_file.Wave().position());
-        m_recordTimeText.clear();
+        const qint32 recordedMs = ClampToInt32(m_file.Wave().position());
+        // The caption is made again only when it changes: between bursts every buffer asks for it.
+        if (recordedMs != m_recordedMs || !m_recordTimeTicked)
+            m_recordTimeText.clear();
+        m_recordTimeTicked = true;
+        m_recordedMs = recordedMs;
     }
     const QString &actualRecordTime() {
         if (m_recordTimeText.isEmpty())
@@ -338,6 +342,7 @@ private:
     QDateTime m_clockTime;
     qint32 m_recordedMs = 0;
     QString m_recordTimeText = QStringLiteral("00:00.000");
+    bool m_recordTimeTicked = false;  // the caption is still the one before the first tick
     int m_bursts = 0;
     VoxResult m_result;
 };
