@@ -12,7 +12,8 @@
 //    time, and their figures are printed beside the recorder's; then the same with the
 //    window minimised; then once more, shown, after the rig's own 20 ms reader of the input
 //    is stopped, as on a desktop where no other program holds the input at a low latency,
-//    shown and minimised;
+//    shown, minimised and hidden (the offscreen platform paints a minimised window, which a
+//    desktop does not);
 //  - playing a long recording.
 // Also the time from the application object's creation to the window's first paint (the
 // sound server and the test sounds are made in between and left out).
@@ -239,6 +240,14 @@ int main(int argc, char **argv) {
                     phase("recording, minimised, no 20 ms reader", seconds, others);
                 form.showNormal();
                 settle(500);
+                // The offscreen platform goes on painting a minimised window, which a desktop's
+                // window system does not: a hidden window is painted nowhere.
+                form.hide();
+                settle(1000);
+                const std::vector<Figures> hiddenAlone =
+                    phase("recording, hidden, no 20 ms reader", seconds, others);
+                form.show();
+                settle(500);
                 const QString file = form.EditRecFilename;
                 form.StopBtn->click();
                 stopProcess(sox);
@@ -252,6 +261,8 @@ int main(int argc, char **argv) {
                 print("  no 20 ms reader, beside it: parec", recordedAlone[2]);
                 print("  minimised, no 20 ms reader, beside it: sox", minimisedAlone[1]);
                 print("  minimised, no 20 ms reader, beside it: parec", minimisedAlone[2]);
+                print("  hidden, no 20 ms reader, beside it: sox", hiddenAlone[1]);
+                print("  hidden, no 20 ms reader, beside it: parec", hiddenAlone[2]);
                 std::printf("  (trigger %d; %lld bytes written, %lld buffers dropped)\n", form.trackbar1->position(),
                             static_cast<long long>(QFileInfo(file).size()),
                             static_cast<long long>(form.WaveIn1->DroppedBuffers()));
