@@ -26,6 +26,7 @@
 #include <utility>
 #include <random>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -268,6 +269,29 @@ TEST_F(VoxCommandTest, AFullDiskLeavesAFinishedReadableFile) {
     EXPECT_EQ(audio, loud.mid(2004, audio.size()));
     EXPECT_EQ(soxSamples(path("out.wav")), audio.size());
     EXPECT_LE(QFileInfo(path("out.wav")).size(), room);
+}
+
+// The real program on a real drive of one megabyte: an input of three megabytes of sound fills
+// it. The output is closed playable before the drive is full and the command says so.
+TEST_F(VoxCommandTest, ARealDriveFillingUpEndsTheOutputPlayable) {
+    const QString drive = path("drive");
+    ASSERT_TRUE(QDir().mkpath(drive));
+    if (::mount("tmpfs", QFile::encodeName(drive).constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(drive)};
+    const QByteArray loud = voxsignal::traffic({{360000, 100}});  // six minutes, 2.9 MB
+    const QString in = input("in.wav", loud);
+    const QString out = drive + QStringLiteral("/out.wav");
+    const auto r = vox({in, out});
+    EXPECT_EQ(r.exitCode, VoxExit::Failed) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the disk is full"))) << r.err.toStdString();
+    const QByteArray audio = audioOf(out);
+    EXPECT_GT(audio.size(), 500000);
+    EXPECT_EQ(audio, loud.mid(2004, audio.size()));
+    EXPECT_EQ(soxSamples(out), audio.size());
 }
 
 // Without --trigger and --decay the recorder's stored values count; without a store, 10 and 1.
