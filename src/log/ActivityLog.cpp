@@ -178,6 +178,12 @@ QByteArray ActivityLog::startHalf(const QString &dateText, const QString &timeTe
     return EncodeLogText(text);
 }
 
+QByteArray ActivityLog::finishHalf() const { return EncodeLogText(BurstFinishText + u','); }
+
+QByteArray ActivityLog::durationHalf() const {
+    return EncodeLogText(QStringLiteral("   ") + BurstDurationText + QLatin1String(kLineEnd));
+}
+
 bool ActivityLog::TransferstartLogDataToFile(const QString &dateText, const QString &timeText) {
     const EventScope event(*this);
     if (!logExists(LogPath))
@@ -198,8 +204,7 @@ void ActivityLog::TransferendLogDataToFile() {
     if (!logExists(LogPath))
         return;
     // The row is completed in the log itself, never in a file of another extension.
-    append(ChangeFileExt(LogPath, QStringLiteral(".log")),
-           EncodeLogText(BurstFinishText + u','), false);
+    append(ChangeFileExt(LogPath, QStringLiteral(".log")), finishHalf(), false);
 }
 
 void ActivityLog::TransferDurationLogDataToFile(int logWinCount) {
@@ -207,9 +212,7 @@ void ActivityLog::TransferDurationLogDataToFile(int logWinCount) {
     if (!logExists(LogPath))
         return;
     LogRowsBefore = logWinCount;
-    append(ChangeFileExt(LogPath, QStringLiteral(".log")),
-           EncodeLogText(QStringLiteral("   ") + BurstDurationText + QLatin1String(kLineEnd)),
-           false);
+    append(ChangeFileExt(LogPath, QStringLiteral(".log")), durationHalf(), false);
 }
 
 QStringList ActivityLog::pendingNotices() const {
@@ -300,9 +303,8 @@ BurstEndResult ActivityLog::BurstEnd(const QString &actualRecordTime, qint32 rec
     BurstFinishText = actualRecordTime.left(kBurstTextMaxLength);
     BurstEndMs = recordedMs;
     BurstDurationText = FormatMilliseconds(qint64(BurstEndMs) - qint64(BurstStartMs));
-    const QByteArray durationText =
-        EncodeLogText(QStringLiteral("   ") + BurstDurationText + QLatin1String(kLineEnd));
-    const QByteArray finishText = EncodeLogText(BurstFinishText + u',');
+    const QByteArray finishText = finishHalf();
+    const QByteArray durationText = durationHalf();
     if (created) {
         // The finish and the duration in one write, as the two steps would leave them.
         if (logExists(LogPath)) {

@@ -137,6 +137,8 @@ private:
     void append(const QString &path, const QByteArray &text, bool startsLine);
     void keep(const QString &path, const QByteArray &text, bool startsLine);
     QByteArray startHalf(const QString &dateText, const QString &timeText) const;
+    QByteArray finishHalf() const;    // BurstFinishText and ","
+    QByteArray durationHalf() const;  // three blanks, BurstDurationText and the line end
 
     // The held handle (HoldOpen) of the log at `path`, the file it was opened on; a move of
     // the log takes it along.

@@ -21,6 +21,7 @@
 namespace {
 
 using vox_command::intIn;
+using vox_command::print;
 
 // A gate's run lasts seconds: the machine's time zone is read once for all of it. With TZ
 // unset the C library looks at /etc/localtime again for every local time, twice a row.
@@ -29,7 +30,6 @@ void keepTimeZoneForRun() {
     if (!qEnvironmentVariableIsSet("TZ") && QFileInfo(QStringLiteral("/etc/localtime")).isReadable())
         qputenv("TZ", ":/etc/localtime");
 }
-using vox_command::print;
 
 // The recorder's stored trigger and decay, as the recorder reads them at start-up.
 void storedDefaults(const QString &settingsPath, int &trigger, int &decay) {

@@ -2,12 +2,12 @@
 // The free and total space of real file systems: two small tmpfs disks of known sizes, asked
 // about through one SystemDiskSpace in turn, for files that exist and files not made yet.
 #include "platform/DiskSpace.h"
+#include "support/SmallDrive.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,17 +19,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         for (const auto &[name, size] : {std::pair{"one", "1m"}, std::pair{"two", "2m"}}) {
-            const QString path = m_dir.filePath(QString::fromLatin1(name));
-            ASSERT_TRUE(QDir().mkpath(path));
-            const QByteArray options = QByteArray("size=") + size;
-            if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options.constData()) != 0)
+            m_drives.push_back(std::make_unique<SmallDrive>(m_dir.filePath(QString::fromLatin1(name)), size));
+            if (!m_drives.back()->mounted())
                 GTEST_SKIP() << "cannot mount a tmpfs here";
-            m_mounted.push_back(QFile::encodeName(path));
         }
-    }
-    void TearDown() override {
-        for (const QByteArray &path : m_mounted)
-            ::umount2(path.constData(), MNT_DETACH);
     }
     QString path(const char *relative) const { return m_dir.filePath(QString::fromLatin1(relative)); }
     static bool write(const QString &path, qint64 bytes) {
@@ -38,7 +31,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::vector<QByteArray> m_mounted;
+    std::vector<std::unique_ptr<SmallDrive>> m_drives;  // unmounted before the folder goes
 };
 
 TEST_F(SmallDisks, EachPathIsMeasuredOnItsOwnDiskWhetherItExistsOrNot) {

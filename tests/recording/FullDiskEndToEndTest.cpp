@@ -5,6 +5,7 @@
 #include "support/AudioRig.h"
 #include "support/Events.h"
 #include "support/FormFixture.h"
+#include "support/SmallDrive.h"
 
 #include "devices/PulseCaptureDevice.h"
 #include "recording/Wave.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 namespace {
 
@@ -25,13 +25,9 @@ TEST(FullDiskEndToEnd, ARealDiskFillingUpEndsTheRecordingAndSaysSo) {
         GTEST_SKIP() << "needs the private sound server (AUDIO test)";
     FormFixture f;
     const QString disk = f.dir.filePath(QStringLiteral("disk"));
-    ASSERT_TRUE(QDir().mkpath(disk));
-    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=1m") != 0)
+    const SmallDrive drive(disk, "1m");
+    if (!drive.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{QFile::encodeName(disk)};
     SystemClock clock;
     SystemDiskSpace space;
     PulseCaptureDevice device;

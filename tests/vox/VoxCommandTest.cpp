@@ -10,6 +10,7 @@
 #include "recording/WaveReader.h"
 #include "support/AudioRig.h"
 #include "support/ProgramRun.h"
+#include "support/SmallDrive.h"
 #include "vox/FfmpegVoxCodecs.h"
 #include "vox/VoxCommand.h"
 #include "vox/WaveInput.h"
@@ -26,7 +27,6 @@
 #include <utility>
 #include <random>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 namespace {
 
@@ -275,13 +275,9 @@ TEST_F(VoxCommandTest, AFullDiskLeavesAFinishedReadableFile) {
 // it. The output is closed playable before the drive is full and the command says so.
 TEST_F(VoxCommandTest, ARealDriveFillingUpEndsTheOutputPlayable) {
     const QString drive = path("drive");
-    ASSERT_TRUE(QDir().mkpath(drive));
-    if (::mount("tmpfs", QFile::encodeName(drive).constData(), "tmpfs", 0, "size=1m") != 0)
+    const SmallDrive mounted(drive, "1m");
+    if (!mounted.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{QFile::encodeName(drive)};
     const QByteArray loud = voxsignal::traffic({{360000, 100}});  // six minutes, 2.9 MB
     const QString in = input("in.wav", loud);
     const QString out = drive + QStringLiteral("/out.wav");
