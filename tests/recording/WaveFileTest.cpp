@@ -3,6 +3,7 @@
 // failure, the empty recording, the close notification.
 #include "WaveTestUtil.h"
 #include "recording/WaveFile.h"
+#include "support/FillingDrive.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -286,20 +287,6 @@ TEST_F(WaveFileChain, FailedWriteClosesAndKeepsWhatReachedTheDisk) {
 
 // --- Free space read again only now and then (sentrel-vox's gate) ------------------------
 
-// A drive of `capacity` bytes holding only the recording (as far as it has reached the disk)
-// and what other programs took.
-class FillingDisk final : public DiskSpace {
-public:
-    qint64 capacity = 0;
-    qint64 takenByOthers = 0;
-    mutable int reads = 0;
-    qint64 freeBytes(const QString &path) const override {
-        ++reads;
-        return capacity - takenByOthers - QFileInfo(path).size();
-    }
-    qint64 totalBytes(const QString &) const override { return capacity; }
-};
-
 struct ReuseCase {
     const char *name;
     std::chrono::milliseconds reuse;
@@ -310,7 +297,7 @@ void PrintTo(const ReuseCase &c, std::ostream *os) { *os << c.name; }
 class WaveFileReuse : public ::testing::TestWithParam<ReuseCase> {
 protected:
     QTemporaryDir dir;
-    FillingDisk disk;
+    FillingDrive disk;
     TMMWaveFile wf{disk};
     int closes = 0;
 

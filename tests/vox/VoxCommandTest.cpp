@@ -9,6 +9,7 @@
 #include "shell/Texts.h"
 #include "recording/WaveReader.h"
 #include "support/AudioRig.h"
+#include "support/FillingDrive.h"
 #include "support/ProgramRun.h"
 #include "support/SmallDrive.h"
 #include "vox/FfmpegVoxCodecs.h"
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QLocale>
 #include <cstdio>
-#include <utility>
 #include <random>
 #include <gtest/gtest.h>
 
@@ -209,20 +209,6 @@ TEST_F(VoxCommandTest, SilenceLoudnessAndTheTriggersEnds) {
     }
 }
 
-// A drive with `room` bytes left for the output: what the gate writes fills it. The output is
-// finished, readable and holds what was written before the space ran out; the command says
-// so and fails.
-class FillingDrive final : public DiskSpace {
-public:
-    FillingDrive(QString output, qint64 room) : m_output(std::move(output)), m_room(room) {}
-    qint64 freeBytes(const QString &) const override { return m_room - QFileInfo(m_output).size(); }
-    qint64 totalBytes(const QString &) const override { return 1LL << 40; }
-
-private:
-    QString m_output;
-    qint64 m_room;
-};
-
 QString readAll(std::FILE *f) {
     std::rewind(f);
     QByteArray bytes;
@@ -249,11 +235,15 @@ CommandRun runInProcess(const QStringList &args, const VoxCommandSeams &seams) {
     return r;
 }
 
+// A drive with room for part of the output only, filled by what the gate writes: the output
+// is finished, readable and holds what was written before the space ran out; the command says
+// so and fails.
 TEST_F(VoxCommandTest, AFullDiskLeavesAFinishedReadableFile) {
     const QByteArray loud = voxsignal::traffic({{20000, 100}});
     const QString in = input("in.wav", loud);
     const qint64 room = 100000;  // the input's 160,000 bytes do not fit
-    FillingDrive disk(path("out.wav"), room);
+    FillingDrive disk;
+    disk.capacity = room;
     FfmpegVoxCodecs codecs;
     VoxCommandSeams seams;
     seams.disk = &disk;
